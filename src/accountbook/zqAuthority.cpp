@@ -62,12 +62,6 @@ TDocumentAuthorityElement::TDocumentAuthorityElement(const TDocumentKindInfo &ki
     SetRight(kind.Manager, DocumentActionCaptions(), kind.RightsCaption, kind.RightsGroup);
 }
 
-bool SeesPurchaseCosts(ISqlAccountBookElement *book)
-{
-    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
-    return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);
-}
-
 TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem)
 {
     TAuthorityElementDynArray items;

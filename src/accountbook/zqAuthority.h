@@ -7,22 +7,23 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 
 namespace zq {
 
 // The items that govern a folder carry the folder's GUID under the folder's one name
 // (GUID_<Kind>Manager, GUID_Module<Kind>, GUID_AllAccount, ...); these govern no folder.
-inline constexpr Guid GUID_InPriceAuthority = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
-inline constexpr Guid GUID_OutPriceAuthority = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
+// GUID_InPriceAuthority and GUID_OutPriceAuthority are declared with the price figures they
+// withhold (framework/comm/RowColumns.h).
 inline constexpr Guid GUID_zqProgramAuthority = Guid::literal("{2A327C20-B46A-440C-BF81-6EAB77DE7C38}");
 // GUID_SmsAuthority is declared with the book interfaces.
 
-// The bit of the purchase-price item that shows the weighted purchase price ("加权均价"), and with it
-// everything worked out from it: costs, gross profit and its rate, the value of the stock.
-inline constexpr int kInPriceCostBit = 2;
-// Whether the user logged in to book may see purchase costs (false without a user).
-struct ISqlAccountBookElement;
-bool SeesPurchaseCosts(ISqlAccountBookElement *book);
+// Whether the user logged in to book may see purchase costs: the weighted purchase price and
+// everything worked out from it (costs, gross profit and its rate, the value of the stock).
+inline bool SeesPurchaseCosts(ISqlAccountBookElement *book)
+{
+    return SeesFigure(book, TPriceFigure::Cost);
+}
 // The text a page shows in place of a figure the user may not see, as the lists do.
 inline QString ConcealedFigure()
 {

@@ -14,6 +14,9 @@ namespace zq {
 
 bool TAdvWareRowBase::getInterface(const Guid &iid, void **out)
 {
+    // A line priced at a figure the user may not see gives no amount to a total.
+    if (iid == ISumAble::IID && !SeesOwnPrice())
+        return false;
     if (answerInterfaces<IRowEx>(this, iid, out))
         return true;
     if (ListColumns() && answerInterfaces<IListItemEx>(this, iid, out))
@@ -70,6 +73,8 @@ QString TAdvWareRowBase::RowColCaption(int column)
 
 QVariant TAdvWareRowBase::RowColValue(int column)
 {
+    if (withheldCell(ColKind(column)))
+        return QString();
     switch (ColKind(column)) {
     case TLineCol::Code: {
         Ref<IWareElement> w = GetWare();
@@ -200,7 +205,9 @@ void TAdvWareRowBase::SetColValue(int column, const QVariant &value)
         enterNumber(TLineCol::Number, Number, value);
         return;
     case TLineCol::Price:
-        enterNumber(TLineCol::Price, PerPrice, value);
+        // A price the user may not see stays the one the program put in.
+        if (!withheldCell(TLineCol::Price))
+            enterNumber(TLineCol::Price, PerPrice, value);
         return;
     default:
         return;
@@ -213,7 +220,7 @@ int TAdvWareRowBase::GetColEditStyle(int column)
     const bool part = hasWare();
     if ((kind == TLineCol::Code || kind == TLineCol::Name) && !part)
         return 1;
-    if (kind == TLineCol::Price && part)
+    if (kind == TLineCol::Price && part && !withheldCell(kind))
         return 2;
     return 0;
 }
@@ -269,10 +276,14 @@ int TAdvWareRowBase::ColFlags(int column)
     const TLineCol kind = ColKind(column);
     if (RefusedEntry(kind))
         return plainFlags(kind) | cfInvalid | cfRefused;
+    int flags = plainFlags(kind);
     for (const TCellRule &rule : Rules().Cells)
-        if (rule.Col == kind && rule.Flags)
-            return rule.Flags(*this);
-    return plainFlags(kind);
+        if (rule.Col == kind && rule.Flags) {
+            flags = rule.Flags(*this);
+            break;
+        }
+    // A withheld amount keeps its column's mark: the total under it is withheld too.
+    return withheldCell(kind) ? cfWithheld | (flags & cfSummable) : flags;
 }
 
 QString TAdvWareRowBase::ColHint(int column)
@@ -282,6 +293,8 @@ QString TAdvWareRowBase::ColHint(int column)
         const auto rowHint = Rules().RowHint;
         return column == -1 && rowHint ? rowHint(*this) : QString();
     }
+    if (withheldCell(kind))
+        return {};
     if (const TRefusedEntry *refused = RefusedEntry(kind))
         return refused->Reason;
     for (const TCellRule &rule : Rules().Cells)
@@ -304,14 +317,35 @@ static Currency larger(Currency a, Currency b)
     return a < b ? b : a;
 }
 
+// The larger of the figures the user may see; none when he sees neither. A bound the user may not
+// see checks nothing: a hint that came and went with it would tell him the figure.
+std::optional<Currency> TAdvWareRowBase::seenBound(std::initializer_list<TPriceFigure> figures)
+{
+    std::optional<Currency> bound;
+    Ref<IWareElement> w = GetWare();
+    if (!w)
+        return bound;
+    // A line that knows no user (one made apart from a book) is checked against every figure.
+    const bool user = knowsUser();
+    for (const TPriceFigure f : figures) {
+        if (user && !Sees(f))
+            continue;
+        const Currency v = f == TPriceFigure::Cost                ? GetWareCost()
+                           : f == TPriceFigure::ReferencePurchase ? w->GetInStandPrice()
+                                                                  : w->GetOutStandPrice();
+        bound = bound ? larger(*bound, v) : v;
+    }
+    return bound;
+}
+
 int TAdvWareRowBase::purchasePriceFlags()
 {
     if (!hasWare())
         return cfCurrency;
-    const Currency cost = GetWareCost();
-    if (PerPrice < Currency() || above110(PerPrice, cost))
+    const std::optional<Currency> cost = seenBound({TPriceFigure::Cost});
+    if (PerPrice < Currency() || (cost && above110(PerPrice, *cost)))
         return cfCurrency | cfInvalid;
-    if (below80(PerPrice, cost))
+    if (cost && below80(PerPrice, *cost))
         return cfCurrency | cfMarked;
     return cfCurrency;
 }
@@ -320,31 +354,31 @@ QString TAdvWareRowBase::purchasePriceHint()
 {
     if (!hasWare())
         return {};
-    const Currency cost = GetWareCost();
-    QString text;
     if (PerPrice < Currency())
         return QStringLiteral("价格不能为负数");
-    if (above110(PerPrice, cost))
+    const std::optional<Currency> cost = seenBound({TPriceFigure::Cost});
+    QString text;
+    if (cost && above110(PerPrice, *cost))
         text = QStringLiteral("价格超过平均订货价格(%m)10%%\r\n请核实价格");
-    else if (below80(PerPrice, cost))
+    else if (cost && below80(PerPrice, *cost))
         text = QStringLiteral("价格低于平均订货价格(%m)80%%\r\n请核实价格");
     else
         return {};
-    // The average purchase price is for users who may see purchase prices only.
-    if (!holdsInPrice())
-        return Format(QString(text).replace(QStringLiteral("%m"), QStringLiteral("***")), {});
-    return Format(text, {cost.toDouble()});
+    // A line that knows no user names no cost.
+    if (!Sees(TPriceFigure::Cost))
+        return Format(QString(text).replace(QStringLiteral("%m"), ConcealedCellText()), {});
+    return Format(text, {cost->toDouble()});
 }
 
 QString TAdvWareRowBase::salePriceHint()
 {
-    Ref<IWareElement> w = GetWare();
-    if (!w)
+    if (!hasWare())
         return {};
-    const Currency cost = GetWareCost();
-    if (PerPrice < larger(cost, w->GetInStandPrice()))
+    const auto low = seenBound({TPriceFigure::Cost, TPriceFigure::ReferencePurchase});
+    const auto high = seenBound({TPriceFigure::ReferenceSale, TPriceFigure::Cost});
+    if (low && PerPrice < *low)
         return QStringLiteral("价格过低");
-    if (PerPrice > larger(w->GetOutStandPrice(), cost) * 5)
+    if (high && PerPrice > *high * 5)
         return QStringLiteral("价格过高");
     return {};
 }
@@ -369,9 +403,16 @@ QString TAdvWareRowBase::rowHeaderHint()
     return w ? w->GetHint() : QString();
 }
 
-bool TAdvWareRowBase::holdsInPrice()
+bool TAdvWareRowBase::SeesOwnPrice()
 {
-    return BookUserHolds(AccountBook().get(), GUID_InPriceAuthority, 2);
+    const std::optional<TPriceFigure> figure = OwnPriceFigure();
+    return !figure || !knowsUser() || Sees(*figure);
+}
+
+bool TAdvWareRowBase::knowsUser()
+{
+    Ref<ISqlAccountBookElement> book = AccountBook();
+    return book && book->GetLoginUser();
 }
 
 // ---- List columns -------------------------------------------------------------------------------
@@ -492,13 +533,28 @@ TAdvWareRowBase::TListColumns TAdvWareRowBase::ListTable(const QList<TListCol> &
     table.OutsideHidden = -1;
     table.OutsideValue = QVariant();
     for (const TListCol &c : cols) {
-        const Guid right = c.right == R::In    ? GUID_InPriceAuthority
-                           : c.right == R::Out ? GUID_OutPriceAuthority
-                                               : GUID_NULL;
-        table.Columns << TRowColumn<TAdvWareRowBase>{
-            c.caption, [v = c.value](TAdvWareRowBase &line) { return line.ListValue(v); },
-            c.flags,   !c.shown,
-            right,     c.right == R::In ? 2 : 1};
+        auto value = [v = c.value](TAdvWareRowBase &line) { return line.ListValue(v); };
+        using Column = TRowColumn<TAdvWareRowBase>;
+        switch (c.right) {
+        case R::None:
+            table.Columns << Column{c.caption, value, c.flags, !c.shown};
+            break;
+        case R::Cost:
+        case R::ReferenceSale:
+            table.Columns << Column::Figure(c.caption, value, c.flags, !c.shown,
+                                            c.right == R::Cost ? TPriceFigure::Cost
+                                                               : TPriceFigure::ReferenceSale);
+            break;
+        case R::Own:
+            table.Columns << Column{c.caption,
+                                    value,
+                                    c.flags,
+                                    !c.shown,
+                                    {},
+                                    0,
+                                    [](TAdvWareRowBase &line) { return line.SeesOwnPrice(); }};
+            break;
+        }
     }
     return table;
 }
@@ -525,12 +581,12 @@ const TAdvWareRowBase::TListColumns *TInAdvWareRow::ListColumns()
     static const TListColumns cols =
         ListTable(partColumns() +
                   QList<TListCol>{{"库存数", V::Stock, false, cfNumber, R::None},
-                                  {"成本价", V::Cost, false, cfCurrency, R::In},
-                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                                  {"成本价", V::Cost, false, cfCurrency, R::Cost},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::Cost},
                                   {"单位", V::Unit, true, cfText, R::None},
                                   {"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                                  {"单价", V::Price, true, cfCurrency, R::None},
-                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                                  {"单价", V::Price, true, cfCurrency, R::Own},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::Own},
                                   {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
@@ -542,14 +598,14 @@ const TAdvWareRowBase::TListColumns *TOutAdvWareRow::ListColumns()
                   QList<TListCol>{{"单位", V::Unit, true, cfText, R::None},
                                   {"库存数", V::Stock, false, cfNumber, R::None},
                                   {"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                                  {"单价", V::Price, true, cfCurrency, R::None},
-                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-                                  {"成本价", V::Cost, false, cfCurrency, R::In},
-                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                                  {"毛利", V::Margin, false, cfCurrency | cfSummable, R::In},
-                                  {"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::In},
-                                  {"参考单价", V::OutPrice, false, cfCurrency, R::Out},
-                                  {"销售折扣", V::Discount, false, cfNumber | cfPercent, R::Out},
+                                  {"单价", V::Price, true, cfCurrency, R::Own},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::Own},
+                                  {"成本价", V::Cost, false, cfCurrency, R::Cost},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::Cost},
+                                  {"毛利", V::Margin, false, cfCurrency | cfSummable, R::Cost},
+                                  {"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::Cost},
+                                  {"参考单价", V::OutPrice, false, cfCurrency, R::ReferenceSale},
+                                  {"销售折扣", V::Discount, false, cfNumber | cfPercent, R::ReferenceSale},
                                   {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
@@ -561,10 +617,10 @@ const TAdvWareRowBase::TListColumns *TQuotationAdvWareRow::ListColumns()
                   QList<TListCol>{{"库存数", V::Stock, false, cfNumber, R::None},
                                   {"单位", V::Unit, true, cfText, R::None},
                                   {"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                                  {"成本价", V::Cost, false, cfCurrency, R::In},
-                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                                  {"单价", V::Price, true, cfCurrency, R::None},
-                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                                  {"成本价", V::Cost, false, cfCurrency, R::Cost},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::Cost},
+                                  {"单价", V::Price, true, cfCurrency, R::Own},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::Own},
                                   {"单价*", V::Blank, false, cfCurrency, R::None},
                                   {"合计*", V::Blank, false, cfCurrency, R::None},
                                   {"备注", V::Comments, false, cfText, R::None}});
@@ -585,12 +641,12 @@ const TAdvWareRowBase::TListColumns *TMoveAdvWareRow::ListColumns()
                    {"单位", V::Unit, true, cfText, R::None},
                    {"数量", V::Number, true, cfNumber | cfSummable, R::None},
                    {"库存数", V::Stock, false, cfNumber, R::None},
-                   {"单价", V::Price, true, cfCurrency, R::None},
-                   {"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
-                   {"成本价", V::Cost, false, cfCurrency, R::In},
-                   {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                   {"销价", V::OutPrice, false, cfCurrency, R::Out},
-                   {"销价合计", V::OutPriceTotal, false, cfCurrency | cfSummable, R::Out},
+                   {"单价", V::Price, true, cfCurrency, R::Own},
+                   {"合计", V::Amount, true, cfCurrency | cfSummable, R::Own},
+                   {"成本价", V::Cost, false, cfCurrency, R::Cost},
+                   {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::Cost},
+                   {"销价", V::OutPrice, false, cfCurrency, R::ReferenceSale},
+                   {"销价合计", V::OutPriceTotal, false, cfCurrency | cfSummable, R::ReferenceSale},
                    {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
@@ -607,12 +663,12 @@ static const TAdvWareRowBase::TListColumns *assemblyColumns()
                                     {"产地", V::Manufacturer, false, cfText, R::None},
                                     {"商品条码", V::BarCode, false, cfText, R::None},
                                     {"库存数", V::Stock, false, cfNumber, R::None},
-                                    {"成本价", V::Cost, false, cfCurrency, R::In},
-                                    {"装配成本", V::AssemblyCost, false, cfCurrency, R::None},
+                                    {"成本价", V::Cost, false, cfCurrency, R::Cost},
+                                    {"装配成本", V::AssemblyCost, false, cfCurrency, R::Cost},
                                     {"单位", V::Unit, true, cfText, R::None},
                                     {"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                                    {"单价", V::Price, true, cfCurrency, R::None},
-                                    {"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
+                                    {"单价", V::Price, true, cfCurrency, R::Own},
+                                    {"合计", V::Amount, true, cfCurrency | cfSummable, R::Own},
                                     {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
@@ -707,23 +763,23 @@ struct TLineChecks
     // below the cost is fine unless it is above five times the larger of sale price and cost.
     static int issuePriceFlags(L &l)
     {
-        Ref<IWareElement> w = l.GetWare();
-        if (!w)
+        if (!l.hasWare())
             return cfCurrency;
-        const Currency cost = l.GetWareCost();
-        if (!(l.PerPrice > Currency() && l.PerPrice >= w->GetInStandPrice() && l.PerPrice >= cost))
+        const auto low = l.seenBound({TPriceFigure::Cost, TPriceFigure::ReferencePurchase});
+        const auto high = l.seenBound({TPriceFigure::ReferenceSale, TPriceFigure::Cost});
+        if (!(l.PerPrice > Currency()) || (low && l.PerPrice < *low))
             return cfCurrency | cfInvalid;
-        return l.PerPrice > larger(w->GetOutStandPrice(), cost) * 5 ? cfCurrency | cfMarked : cfCurrency;
+        return high && l.PerPrice > *high * 5 ? cfCurrency | cfMarked : cfCurrency;
     }
     // Quotations hold their prices to the same bounds, any breach invalid.
     static int quotedPriceFlags(L &l)
     {
-        Ref<IWareElement> w = l.GetWare();
-        if (!w)
+        if (!l.hasWare())
             return cfCurrency;
-        const Currency cost = l.GetWareCost();
-        const bool bad = l.PerPrice <= Currency() || l.PerPrice < w->GetInStandPrice() || l.PerPrice < cost ||
-                         l.PerPrice > larger(w->GetOutStandPrice(), cost) * 5;
+        const auto low = l.seenBound({TPriceFigure::Cost, TPriceFigure::ReferencePurchase});
+        const auto high = l.seenBound({TPriceFigure::ReferenceSale, TPriceFigure::Cost});
+        const bool bad =
+            l.PerPrice <= Currency() || (low && l.PerPrice < *low) || (high && l.PerPrice > *high * 5);
         return cfCurrency | (bad ? cfInvalid : 0);
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The line classes of the document kinds: grid columns, cell editing, the checks that mark
 // doubtful cells with their hints, and (for the kinds) the list columns.
+#include <optional>
+
 #include "WareRow.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
@@ -116,8 +118,9 @@ public:
     };
     using TListColumns = TColumnTable<TAdvWareRowBase>;
     // A list column as the line classes give it: caption, value, shown by default, flags with
-    // the right, the right asked; a list of them makes the class's table.
-    enum class R { None, In, Out };
+    // the right, the figure it shows (Own: the line's own price and amount, withheld when the
+    // kind's lines are priced at a figure the user may not see); a list of them makes the table.
+    enum class R { None, Cost, ReferenceSale, Own };
     struct TListCol
     {
         const char *caption;
@@ -139,6 +142,15 @@ public:
     };
     const TRefusedEntry *RefusedEntry(TLineCol kind) const;
 
+    // The figure a kind prices its lines at (a transfer's or an assembly's: the cost), or none when
+    // the user enters the price; such a price and the line's amount are shown, taken from the
+    // grid and compared in hints only for a user who may see that figure.
+    virtual std::optional<TPriceFigure> OwnPriceFigure() { return std::nullopt; }
+    // Whether the user may see the line's own price; a line that knows no user (made apart from
+    // a book) withholds nothing of its own.
+    bool SeesOwnPrice();
+    bool Sees(TPriceFigure figure) { return SeesFigure(AccountBook().get(), figure); }
+
 protected:
     friend struct TLineChecks;
     bool getInterface(const Guid &iid, void **out) override;
@@ -155,6 +167,13 @@ protected:
     QString rowHeaderHint();
     int purchasePriceFlags();
     bool holdsInPrice();
+    std::optional<Currency> seenBound(std::initializer_list<TPriceFigure> figures);
+    bool knowsUser();
+    // A price or amount cell of a part's line priced at a figure the user may not see.
+    bool withheldCell(TLineCol kind)
+    {
+        return (kind == TLineCol::Price || kind == TLineCol::Amount) && hasWare() && !SeesOwnPrice();
+    }
 
 private:
     TRefusedEntry *refusedEntry(TLineCol kind);
@@ -179,6 +198,7 @@ class TMoveAdvWareRow : public TAdvCommWareRow
 public:
     const TLineRules &Rules() override;
     const TListColumns *ListColumns() override;
+    std::optional<TPriceFigure> OwnPriceFigure() override { return TPriceFigure::Cost; }
     QString className() const override { return QStringLiteral("TMoveAdvWareRow"); }
 };
 
@@ -187,6 +207,7 @@ class TAssemblyFromAdvWareRow : public TAdvCommWareRow
 public:
     const TLineRules &Rules() override;
     const TListColumns *ListColumns() override;
+    std::optional<TPriceFigure> OwnPriceFigure() override { return TPriceFigure::Cost; }
     QString className() const override { return QStringLiteral("TAssmblyFromAdvWareRow"); }
 };
 
@@ -195,6 +216,7 @@ class TAssemblyToAdvWareRow : public TAdvCommWareRow
 public:
     const TLineRules &Rules() override;
     const TListColumns *ListColumns() override;
+    std::optional<TPriceFigure> OwnPriceFigure() override { return TPriceFigure::Cost; }
     QString className() const override { return QStringLiteral("TAssmblyToAdvWareRow"); }
 };
 

@@ -130,8 +130,16 @@ bool AcceptShortLines(const QString &typeCaption, const QString &number, const Q
            IDYES;
 }
 
+bool TKindVoucher::AmountShown()
+{
+    const std::optional<TPriceFigure> figure = AmountFigure();
+    return !figure || SeesFigure(GetAccountBook().get(), *figure);
+}
+
 bool TKindVoucher::getInterface(const Guid &iid, void **out)
 {
+    if (iid == ISumAble::IID && !AmountShown())
+        return false;
     if (answerInterfaces<IVoucherElement, IHrefElement, IHtmlPage, ISumAble, IAuthorityAble, IHoldMenuAble>(
             this, iid, out))
         return true;
@@ -442,7 +450,7 @@ QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &
     case 3:
         return content;
     case 4:
-        return QVariant::fromValue(amount);
+        return d->AmountShown() ? QVariant::fromValue(amount) : QVariant(QString());
     case 5:
         return QVariant::fromValue(d->VrDate);
     case 6:

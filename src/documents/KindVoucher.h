@@ -72,6 +72,11 @@ public:
     QString GetTableName() override = 0;
     // How the kind prints; null: it prints only as its page.
     virtual const TVoucherPrintKind *PrintKind() { return nullptr; }
+    // The figure the document's amount is worked out at (a transfer's or an assembly's: the
+    // cost), or none when its prices are the user's own. A user who may not see that figure gets
+    // no sum of the document (ISumAble), so that no total of a list or page adds it up.
+    virtual std::optional<TPriceFigure> AmountFigure() { return std::nullopt; }
+    bool AmountShown();
 
     // ---- Printing --------------------------------------------------------------------------------
     // The own company's caption followed by the type caption.
@@ -259,7 +264,7 @@ QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &
     }                                                                                                        \
     int GetOwnColFlags(int column) override                                                                  \
     {                                                                                                        \
-        return SearchColFlags(column);                                                                       \
+        return column == 4 && !this->AmountShown() ? cfWithheld : SearchColFlags(column);                    \
     }
 
 // A kind's list row Adv, whose own columns Adv::ListColumns describes, and its number-search row

@@ -225,7 +225,7 @@ TVoucherPrintContent TMoveWareElement::GetPrintContent(const TVoucherPrintOption
     c.HeaderLeft = Format(QStringLiteral("仓位:%s->%s"),
                           {CaptionOf(GetFromStoreRoom().get()), CaptionOf(GetToStoreRoom().get())});
     c.HeaderRight = Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateText(VrDate), SN});
-    c.TotalLine = TotalInWordsLine(WareAmount);
+    c.TotalLine = TotalInWordsLine(AmountShown() ? std::optional<Currency>(WareAmount) : std::nullopt);
     c.Comments = Comments;
     return c;
 }
@@ -249,7 +249,8 @@ QVariant TMoveWareElement::GetViewContent()
         name,
         {SN, DateText(VrDate), Comments, EmployeeName, PageMarkup(from ? from->GetAnchorHtml() : QString()),
          PageMarkup(to ? to->GetAnchorHtml() : QString()),
-         PageMarkup(table + HtmlEscape(Format(QStringLiteral("总金额%0:s"), {WareAmount.toString()}))),
+         PageMarkup(table + HtmlEscape(Format(QStringLiteral("总金额%0:s"),
+                                              {AmountShown() ? WareAmount.toString() : ConcealedFigure()}))),
          PageMarkup(GetLogHtml())});
 }
 
@@ -258,14 +259,21 @@ QVariant TMoveWareElement::GetViewContent()
 const TColumnTable<TAdvMoveWareElement> &TAdvMoveWareElement::ListColumns()
 {
     using R = TAdvMoveWareElement;
-    // Worked out from the weighted purchase price.
-    bool (*cost)(R &) = [](R &r) { return SeesPurchaseCosts(r.GetAccountBook().get()); };
+    // The lines are priced at the weighted purchase price: the total and all worked out from it
+    // are costs.
+    bool (*cost)(R &) = [](R &r) { return r.AmountShown(); };
     static const TColumnTable<R> columns = DocumentRowColumns<R>({
         {"单号", [](R &r) { return r.SN; }},
         {"源库房", [](R &r) { return CaptionOf(r.GetFromStoreRoom().get()); }},
         {"目的库房", [](R &r) { return CaptionOf(r.GetToStoreRoom().get()); }},
         {"经办人", [](R &r) { return r.EmployeeName; }},
-        {"总金额", [](R &r) { return MoneyCell(r.WareAmount); }, cfCurrency | cfSummable | cfFixedWidth},
+        {"总金额",
+         [](R &r) { return MoneyCell(r.WareAmount); },
+         cfCurrency | cfSummable | cfFixedWidth,
+         false,
+         {},
+         0,
+         cost},
         {"成本金额",
          [](R &r) { return MoneyCell(r.GetCostAmount()); },
          cfCurrency | cfSummable,
@@ -280,7 +288,13 @@ const TColumnTable<TAdvMoveWareElement> &TAdvMoveWareElement::ListColumns()
          {},
          0,
          cost},
-        {"销价金额", [](R &r) { return MoneyCell(r.GetSaleAmount()); }, cfCurrency | cfSummable, true},
+        {"销价金额",
+         [](R &r) { return MoneyCell(r.GetSaleAmount()); },
+         cfCurrency | cfSummable,
+         true,
+         {},
+         0,
+         [](R &r) { return SeesFigure(r.GetAccountBook().get(), TPriceFigure::ReferenceSale); }},
         {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
         {"配件清单", [](R &r) { return r.WareSetSummary; }},
         {"调库日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},

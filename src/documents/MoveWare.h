@@ -48,6 +48,8 @@ public:
     QString GetTableName() override { return QStringLiteral("VMoveWare"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/MoveWareELEMENT.BMP"); }
     Currency GetSum() override { return WareAmount; }
+    // Stock moves at what it cost.
+    std::optional<TPriceFigure> AmountFigure() override { return TPriceFigure::Cost; }
     const TVoucherPrintKind *PrintKind() override;
     // The two rooms, date and number, the lines and the total in capitals.
     TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;

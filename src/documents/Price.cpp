@@ -10,25 +10,25 @@ struct TKindInfo
 {
     const char16_t *caption;
     const char *className;
-    bool sale; // which price right
-    int bit;
-    bool memoised; // history prices need a query each
+    TPriceFigure figure; // the right that shows it
+    bool memoised;       // history prices need a query each
 };
+using F = TPriceFigure;
 
 const TKindInfo &info(TPriceKind kind)
 {
     static const TKindInfo table[] = {
-        {u"参考销价", "TOutStandPrice_PriceGuideElement", true, 1, false},
-        {u"最近销价", "TRecentOutPrice_PriceGuideElement", true, 2, true},
-        {u"销售均价", "TOutPerPrice_PriceGuideElement", true, 2, true},
-        {u"最高销价", "TMaxOutPrice_PriceGuideElement", true, 2, true},
-        {u"最低销价", "TMinOutPrice_PriceGuideElement", true, 2, true},
-        {u"%s最近销价", "TOrganRecentOutPrice_PriceGuideElement", true, 2, true},
-        {u"参考进价", "TInStandPrice_PriceGuideElement", false, 1, false},
-        {u"进货均价", "TInPerPrice_PriceGuideElement", false, 2, true},
-        {u"最近进价", "TRecentInPrice_PriceGuideElement", false, 3, true},
-        {u"最高进价", "TMaxInPrice_PriceGuideElement", false, 3, true},
-        {u"最低进价", "TMinInPrice_PriceGuideElement", false, 3, true},
+        {u"参考销价", "TOutStandPrice_PriceGuideElement", F::ReferenceSale, false},
+        {u"最近销价", "TRecentOutPrice_PriceGuideElement", F::RecentSale, true},
+        {u"销售均价", "TOutPerPrice_PriceGuideElement", F::RecentSale, true},
+        {u"最高销价", "TMaxOutPrice_PriceGuideElement", F::RecentSale, true},
+        {u"最低销价", "TMinOutPrice_PriceGuideElement", F::RecentSale, true},
+        {u"%s最近销价", "TOrganRecentOutPrice_PriceGuideElement", F::RecentSale, true},
+        {u"参考进价", "TInStandPrice_PriceGuideElement", F::ReferencePurchase, false},
+        {u"进货均价", "TInPerPrice_PriceGuideElement", F::Cost, true},
+        {u"最近进价", "TRecentInPrice_PriceGuideElement", F::RecentPurchase, true},
+        {u"最高进价", "TMaxInPrice_PriceGuideElement", F::RecentPurchase, true},
+        {u"最低进价", "TMinInPrice_PriceGuideElement", F::RecentPurchase, true},
     };
     return table[int(kind)];
 }
@@ -60,7 +60,7 @@ Ref<ISqlAccountBookElement> TPriceGuideElement::AccountBook()
 bool TPriceGuideElement::PriceShown()
 {
     const TKindInfo &k = info(kind_);
-    return BookUserHolds(AccountBook().get(), k.sale ? GUID_OutPriceAuthority : GUID_InPriceAuthority, k.bit);
+    return SeesFigure(AccountBook().get(), k.figure);
 }
 
 Currency TPriceGuideElement::computePrice()

@@ -19,7 +19,7 @@ const TAdvWareRowBase::TListColumns *TRetailWareRow::ListColumns()
                                                 {"车型", V::WareCar, false, 0, R::None},
                                                 {"商品条码", V::BarCode, false, 0, R::None},
                                                 {"库存数", V::Stock, false, 0, R::None},
-                                                {"成本价", V::Cost, false, 0, R::In},
+                                                {"成本价", V::Cost, false, 0, R::Cost},
                                                 {"单位", V::Unit, true, 0, R::None},
                                                 {"数量", V::Number, true, 0, R::None},
                                                 {"单价", V::Price, true, 0, R::None},
@@ -176,9 +176,11 @@ HResult TRetailElement::NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEv
 HResult TRetailElement::New(Ref<IInterface> &element)
 {
     Ref<IWareSet> list;
-    const HResult hr = NewRetailWareset(list, [](IWareElement *ware, Currency &price) {
+    // The counter sells at the reference sale price, suggested to whoever may see it.
+    const bool suggest = SeesFigure(GetAccountBook().get(), TPriceFigure::ReferenceSale);
+    const HResult hr = NewRetailWareset(list, [suggest](IWareElement *ware, Currency &price) {
         if (ware)
-            price = ware->GetOutStandPrice();
+            price = suggest ? ware->GetOutStandPrice() : Currency();
     });
     if (hr != S_OK)
         return hr;

@@ -348,8 +348,7 @@ Currency TTradeVoucher::GetCostNow()
 
 bool TTradeVoucher::HasCostRight()
 {
-    auto user = LoginUserOf(static_cast<IViewElement *>(this));
-    return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);
+    return SeesFigure(GetAccountBook().get(), TPriceFigure::Cost);
 }
 
 // ---- Own commands -------------------------------------------------------------------------------

@@ -172,12 +172,13 @@ Currency TWareSet::GetTotalAmount()
     Currency total;
     for (int i = 0; i < lines_->GetCount(); ++i) {
         Ref<IInterface> item = lines_->Get(i);
-        Ref<ISumAble> sum = query<ISumAble>(item);
-        if (!sum)
+        // The lines' own amounts, whoever may see them: what the document stores.
+        Ref<IWareRow> line = query<IWareRow>(item);
+        if (!line)
             continue;
         if (Ref<IRow> row = query<IRow>(item); row && !row->IsFilled())
             continue;
-        total += sum->GetSum();
+        total += line->GetAmount();
     }
     return total;
 }
@@ -655,8 +656,14 @@ HResult TWareRowset::GetColSum(int column, QVariant &value)
     QVariant total;
     for (int i = 0; i < Count(); ++i) {
         Ref<IRow> row = rowAt(i);
-        if (!row || !(row->GetColFlags(column) & cfSummable))
+        const int flags = row ? row->GetColFlags(column) : 0;
+        if (!(flags & cfSummable))
             continue;
+        // A total of cells the user may not see would tell what they hold.
+        if (flags & cfConcealed) {
+            value = ConcealedCellText();
+            return S_OK;
+        }
         const QVariant v = row->GetColValue(column);
         if (VarIsNumeric(v))
             total = total.isValid() ? VarAdd(total, v) : v;

@@ -85,19 +85,19 @@ Ref<IZqAccountBookElement> ProductBookOf(ISqlAccountBookElement *book)
 QList<std::pair<QString, Currency>> VisiblePurchasePrices(ISqlAccountBookElement *book, IWareElement *ware)
 {
     QList<std::pair<QString, Currency>> prices;
-    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
-    if (!ware || !user)
+    if (!ware)
         return prices;
-    // Each price under the bit of the purchase-price item that shows it.
-    const auto add = [&](const char *caption, int bit, const std::function<Currency()> &price) {
-        if (user->HasRight(GUID_InPriceAuthority, bit))
+    // Each price under the figure that shows it.
+    const auto add = [&](const char *caption, TPriceFigure figure, const std::function<Currency()> &price) {
+        if (SeesFigure(book, figure))
             prices.append({QString::fromUtf8(caption), price()});
     };
-    add("参考进价", 1, [&] { return ware->GetInStandPrice(); });
-    add("最近进价", 3, [&] { return ware->GetRecentInPrice(); });
-    add("进货均价", kInPriceCostBit, [&] { return RoundCurrency(2, ware->GetInPerPrice()); });
-    add("最高进价", 3, [&] { return ware->GetMaxInPrice(); });
-    add("最低进价", 3, [&] { return ware->GetMinInPrice(); });
+    using F = TPriceFigure;
+    add("参考进价", F::ReferencePurchase, [&] { return ware->GetInStandPrice(); });
+    add("最近进价", F::RecentPurchase, [&] { return ware->GetRecentInPrice(); });
+    add("进货均价", F::Cost, [&] { return RoundCurrency(2, ware->GetInPerPrice()); });
+    add("最高进价", F::RecentPurchase, [&] { return ware->GetMaxInPrice(); });
+    add("最低进价", F::RecentPurchase, [&] { return ware->GetMinInPrice(); });
     return prices;
 }
 

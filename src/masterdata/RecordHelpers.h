@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/StoredValues.h"
@@ -41,5 +42,8 @@ Ref<IZqAccountBookElement> ProductBookOf(ISqlAccountBookElement *book);
 // A part's purchase prices that the user of book may see, each under its caption, in the order
 // the forms list them: 参考进价, 最近进价, 进货均价 (to two places), 最高进价, 最低进价.
 QList<std::pair<QString, Currency>> VisiblePurchasePrices(ISqlAccountBookElement *book, IWareElement *ware);
+// The figures a part's suggested sale price to the customer is worked out from, by his price
+// style (IWareElement::GetSuggestedOutPrice).
+QList<TPriceFigure> SuggestedSaleFigures(ISqlAccountBookElement *book, const Guid &customer);
 
 } // namespace zq

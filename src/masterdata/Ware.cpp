@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTime>
+#include <QXmlStreamReader>
 
 #include "Customer.h"
 #include "MasterForms.h"
@@ -14,6 +15,7 @@
 #include "framework/comm/BarCode.h"
 #include "framework/comm/BoundStatement.h"
 #include "framework/comm/DocumentIntf.h"
+#include "framework/comm/StoredValues.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -245,7 +247,10 @@ QVariant TWareElement::GetViewContent()
     const QString path = GetHref();
     return FillPageTemplate(
         QStringLiteral("Ware.htm"),
-        {GetSerialCode(), GetWareName(), GetManufacturerName(), FormatAmountInWan(GetOutStandPrice()),
+        {GetSerialCode(), GetWareName(), GetManufacturerName(),
+         SeesFigure(GetAccountBook().get(), TPriceFigure::ReferenceSale)
+             ? FormatAmountInWan(GetOutStandPrice())
+             : ConcealedCellText(),
          GetOtherDeploy(), QVariant::fromValue(HtmlMarkup{HtmlEscape(GetBarCode()) + barCodeTag()}), Comments,
          PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {path, GUID_WareStockLedger.toString()})),
          PageLink(Format(QStringLiteral("vantis:%s.%s"), {path, QStringLiteral("PRICEGUIDE")}))});
@@ -309,11 +314,11 @@ TWareColumn searched(TWareColumn c, int place)
     return c;
 }
 
-// A price column shown to a user holding the bit of the price item; withheld otherwise.
-TWareColumn priced(TWareColumn c, const Guid &right, int bit)
+// A price column shown to a user who may see the figure; withheld otherwise.
+TWareColumn priced(TWareColumn c, TPriceFigure figure)
 {
-    c.Right = right;
-    c.RightBit = bit;
+    c.Right = FigureRight(figure).Item;
+    c.RightBit = FigureRight(figure).Bit;
     return c;
 }
 
@@ -352,9 +357,9 @@ const QList<TWareColumn> &WareTable()
         searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), "产地"), 2),
         searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), "配置车型"), 4),
         priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), "参考购入价"),
-               GUID_InPriceAuthority, 1),
+               TPriceFigure::ReferencePurchase),
         priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), "参考销售价"),
-               GUID_OutPriceAuthority, 1),
+               TPriceFigure::ReferenceSale),
         stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), "单位"),
         stored(C::Boolean("UnitisDecimal").Keep()),
         searched(stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), "规格型号"), 3),
@@ -376,15 +381,18 @@ const QList<TWareColumn> &WareTable()
             "库存量", 8, [](W &w) { return money(w.GetStockExact()); }, cfNumber),
         priced(cell(
                    "加权单价", 9, [](W &w) { return money(w.GetInPerPrice()); }, cfCurrency | cfAlignRight),
-               GUID_InPriceAuthority, 2),
+               TPriceFigure::Cost),
         priced(
             cell(
                 "最近购价", 10, [](W &w) { return money(w.GetRecentInPrice()); }, cfCurrency | cfAlignRight),
-            GUID_InPriceAuthority, 3),
-        cell(
-            "装配成本", 13,
-            [](W &w) { return w.IsAssembly() ? money(w.GetAssemblyCostPrice()) : QVariant(QString()); },
-            cfCurrency | cfAlignRight),
+            TPriceFigure::RecentPurchase),
+        // A kit's cost is its parts' costs and the work: a cost like theirs.
+        priced(
+            cell(
+                "装配成本", 13,
+                [](W &w) { return w.IsAssembly() ? money(w.GetAssemblyCostPrice()) : QVariant(QString()); },
+                cfCurrency | cfAlignRight),
+            TPriceFigure::Cost),
         cell("装配模板", 14,
              [](W &w) -> QVariant { return w.IsAssembly() ? QStringLiteral("有") : QStringLiteral("无"); }),
         cell(
@@ -1068,12 +1076,115 @@ QString TWareElement::GetStockText()
 
 Currency TWareElement::computeRecentInPrice()
 {
+    QHash<Guid, Currency> prices;
     auto c = GetSqlDataConn();
-    if (!c)
+    if (!c || !RecentPurchasePrices(c.get(), GetID(), prices) || !prices.contains(GetID()))
         return GetInStandPrice();
-    const QString latest = c->GetDialect().LatestRowSQL(QStringLiteral("EstablishTime"));
-    return priceOr(onWare(*this, QStringLiteral("Select PerPrice From RWareIn Where WareIID=$1 ") + latest),
-                   GetInStandPrice());
+    return prices.value(GetID());
+}
+
+namespace {
+
+// A tied row: its price and where it came from.
+struct TTiedRow
+{
+    Currency Price;
+    QString ComeFrom;
+};
+
+// Among rows of one part posted at the same time: the row of the latest receipt (by the receipt's
+// time, then its path), and within it the part's last line. Opening stock comes before any
+// receipt; several of its rows give the highest price.
+Currency untie(ISqlDataConn *conn, const Guid &ware, const QList<TTiedRow> &rows)
+{
+    const QString receipt = GUID_InStoreRoomManager.toString();
+    struct TDocument
+    {
+        QString ComeFrom;
+        QVariant Time;
+        QString Lines;
+    };
+    std::optional<TDocument> latest;
+    for (const TTiedRow &row : rows) {
+        if (!row.ComeFrom.startsWith(receipt) || (latest && latest->ComeFrom == row.ComeFrom))
+            continue;
+        TDocument doc{row.ComeFrom, {}, {}};
+        const Guid id = Guid::fromStringOrNull(row.ComeFrom.mid(receipt.size() + 7, 38));
+        try {
+            Ref<IRecordset> rs = conn->OpenBoundRecordset(
+                {QStringLiteral("select EstablishTime, WareSetXML from VInStoreRoom where IID=$1;"),
+                 {QVariant::fromValue(id)}});
+            if (rs && !rs->Eof()) {
+                doc.Time = rs->Value(0);
+                doc.Lines = rs->Value(1).toString();
+            }
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
+        }
+        const auto later = [](const TDocument &a, const TDocument &b) {
+            const QString ta = VariantToDateTime(a.Time).toStorageText();
+            const QString tb = VariantToDateTime(b.Time).toStorageText();
+            return ta != tb ? ta > tb : a.ComeFrom > b.ComeFrom;
+        };
+        if (!latest || later(doc, *latest))
+            latest = doc;
+    }
+    QList<Currency> candidates;
+    for (const TTiedRow &row : rows)
+        if (!latest || row.ComeFrom == latest->ComeFrom)
+            candidates << row.Price;
+    if (latest) {
+        // The part's last line in the receipt.
+        std::optional<Currency> last;
+        QXmlStreamReader xml(latest->Lines);
+        const QString wareText = ware.toString();
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.attributes().value(QStringLiteral("WareIID")).compare(wareText, Qt::CaseInsensitive) == 0)
+                if (auto price =
+                        Currency::parse(xml.attributes().value(QStringLiteral("PerPrice")).toString()))
+                    last = price;
+        if (last && candidates.contains(*last))
+            return *last;
+    }
+    return *std::max_element(candidates.begin(), candidates.end());
+}
+
+} // namespace
+
+bool RecentPurchasePrices(ISqlDataConn *conn, const Guid &ware, QHash<Guid, Currency> &prices)
+{
+    prices.clear();
+    if (!conn)
+        return false;
+    // The latest purchase time per part, then every purchase row of that time: usually one a part.
+    TBoundStatement statement{
+        Format(
+            QStringLiteral("select r.WareIID, r.PerPrice, r.ComeFrom from RWareIn r join (select WareIID, "
+                           "max(EstablishTime) as LastTime from RWareIn where %0:s%1:s group by WareIID) m "
+                           "on m.WareIID = r.WareIID and m.LastTime = r.EstablishTime where %2:s;"),
+            {PurchaseRowsSQL(QString()), ware.isNull() ? QString() : QStringLiteral(" and WareIID=$1"),
+             PurchaseRowsSQL(QStringLiteral("r."))}),
+        {}};
+    if (!ware.isNull())
+        statement.Values << QVariant::fromValue(ware);
+    QHash<Guid, QList<TTiedRow>> rows;
+    try {
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(statement);
+        for (; rs && !rs->Eof(); rs->Next())
+            rows[Guid::fromStringOrNull(rs->Value(0).toString())].append(
+                {VariantToCurrency(rs->Value(1)), rs->Value(2).toString()});
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return false;
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QList<TTiedRow> &tied = it.value();
+        const bool one = std::all_of(tied.begin(), tied.end(),
+                                     [&](const TTiedRow &r) { return r.Price == tied.first().Price; });
+        prices.insert(it.key(), one ? tied.first().Price : untie(conn, it.key(), tied));
+    }
+    return true;
 }
 
 Currency TWareElement::GetRecentInPrice()
@@ -1083,13 +1194,15 @@ Currency TWareElement::GetRecentInPrice()
 
 Currency TWareElement::GetMaxInPrice()
 {
-    return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=$1;")),
+    return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=$1 and ") +
+                                     PurchaseRowsSQL(QString())),
                    GetInStandPrice());
 }
 
 Currency TWareElement::GetMinInPrice()
 {
-    return priceOr(onWare(*this, QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=$1;")),
+    return priceOr(onWare(*this, QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=$1 and ") +
+                                     PurchaseRowsSQL(QString())),
                    GetInStandPrice());
 }
 
@@ -1196,15 +1309,34 @@ Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
         GetOutStandPrice());
 }
 
-Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)
+static Ref<ICustomerElement> customerOf(ISqlAccountBookElement *book, const Guid &customerId)
 {
     Ref<ICustomerElement> customer;
-    auto book = GetAccountBook();
-    if (auto zq = ProductBookOf(book.get()))
+    if (auto zq = ProductBookOf(book))
         customer = zq->GetCustomer(customerId);
     // Until the book keeps its customers, the customer is read from the book directly.
     if (!customer && book && !customerId.isNull())
-        customer = LoadCustomer(book.get(), customerId);
+        customer = LoadCustomer(book, customerId);
+    return customer;
+}
+
+QList<TPriceFigure> SuggestedSaleFigures(ISqlAccountBookElement *book, const Guid &customerId)
+{
+    Ref<ICustomerElement> customer = customerOf(book, customerId);
+    switch (customer ? customer->GetPriceStyle() : 1) {
+    case 1:
+        return {TPriceFigure::ReferenceSale};
+    case 2:
+        return {TPriceFigure::Cost};
+    default:
+        // The customer's last price, or the reference price when he never bought the part.
+        return {TPriceFigure::RecentSale, TPriceFigure::ReferenceSale};
+    }
+}
+
+Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)
+{
+    Ref<ICustomerElement> customer = customerOf(GetAccountBook().get(), customerId);
     Currency price = GetOutStandPrice();
     if (customer) {
         const int64_t rate = customer->GetPriceRate();

@@ -227,6 +227,13 @@ const QList<TWareColumn> &WareTable();
 // The part's record kind over those columns: its table, selects and list row.
 const TRecordKind &WareKind();
 
+// The recent purchase price ("最近进价") of one part (ware not null) or of every part that was ever
+// bought: the price of its latest row from a purchase receipt or from imported opening stock by
+// posting time. Rows of the same time are told apart by their receipt's time and then by the
+// order of its lines (the later line), so that both engines answer the same. Parts never bought
+// are left out; a failed read leaves the map empty and false is returned.
+bool RecentPurchasePrices(ISqlDataConn *conn, const Guid &ware, QHash<Guid, Currency> &prices);
+
 // A part's search text (TWareElement::GetSearchText) from its row as the parts' list read it.
 bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text);
 

@@ -164,6 +164,7 @@ static bool seesCosts(TAdvBestSellerWareRow &row)
 const TColumnTable<TAdvBestSellerWareRow> &TAdvBestSellerWareRow::Columns()
 {
     using R = TAdvBestSellerWareRow;
+    using Column = TRowColumn<R>;
     using T = TPartText;
     using P = TSalesPeriod;
     const auto text = [](T which) { return [which](R &r) { return PartText(r.GetWare().get(), which); }; };
@@ -185,12 +186,13 @@ const TColumnTable<TAdvBestSellerWareRow> &TAdvBestSellerWareRow::Columns()
          {"进价(均价)", [](R &r) { return MoneyCell(r.InPerPrice()); }, cfCurrency, false, {}, 0, seesCosts},
          {"销价(均价)", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
          {"合计销价", [](R &r) { return MoneyCell(r.GetAmount()); }, cfCurrency | cfSummable},
-         {"参考销价",
-          [](R &r) {
-              Ref<IWareElement> w = r.GetWare();
-              return w ? MoneyCell(w->GetOutStandPrice()) : QVariant(QString());
-          },
-          cfCurrency, true},
+         Column::Figure(
+             "参考销价",
+             [](R &r) {
+                 Ref<IWareElement> w = r.GetWare();
+                 return w ? MoneyCell(w->GetOutStandPrice()) : QVariant(QString());
+             },
+             cfCurrency, true, TPriceFigure::ReferenceSale),
          {"毛利",
           [](R &r) { return MoneyCell((r.PerPrice - r.InPerPrice()) * r.Number); },
           cfCurrency | cfSummable,
@@ -208,7 +210,8 @@ const TColumnTable<TAdvBestSellerWareRow> &TAdvBestSellerWareRow::Columns()
           {},
           0,
           seesCosts},
-         {"折扣率", ratio, cfNumber | cfPercentBar, true},
+         // Worked out from the reference sale price.
+         Column::Figure("折扣率", ratio, cfNumber | cfPercentBar, true, TPriceFigure::ReferenceSale),
          {"本周定购量", period(P::Week, false), cfNumber, true},
          {"本周销量", period(P::Week, true), cfNumber, true},
          {"本月定购量", period(P::Month, false), cfNumber, true},

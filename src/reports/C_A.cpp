@@ -151,7 +151,10 @@ bool TC_AWareElement::AmountShown()
 {
     if (!Direct && Href.startsWith(GUID_OutStoreRoomManager.toString()))
         return true;
-    return SeesPurchaseCosts(GetAccountBookSyntax()->GetAccountBook().get());
+    // A purchase receipt's prices go with the right to open it, as in the receipt ledgers.
+    const bool receipt = Direct && Href.startsWith(GUID_InStoreRoomManager.toString());
+    return SeesFigure(GetAccountBookSyntax()->GetAccountBook().get(),
+                      receipt ? TPriceFigure::ReceiptPrice : TPriceFigure::Cost);
 }
 
 bool TC_AWareElement::getInterface(const Guid &iid, void **out)

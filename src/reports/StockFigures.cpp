@@ -14,6 +14,7 @@
 #include "accountbook/zqAccountBook.h"
 #include "framework/opclass/Varint.h"
 #include "masterdata/RecordHelpers.h"
+#include "masterdata/Ware.h"
 #include "masterdata/WareManager.h"
 #include "framework/comm/DbError.h"
 
@@ -438,14 +439,8 @@ Currency TStockFigures::RecentInPrice(const Guid &ware)
 {
     if (!recentInPrice_) {
         recentInPrice_.emplace();
-        // The latest receipt by posting time.
-        auto c = conn();
-        const QString sql =
-            c ? c->GetDialect().LatestPerGroupSQL({QStringLiteral("WareIID"), QStringLiteral("PerPrice")},
-                                                  QStringLiteral("RWareIn"), QStringLiteral("WareIID"),
-                                                  QStringLiteral("EstablishTime"))
-              : QString();
-        recentInPriceRead_ = readCurrencies(sql, *recentInPrice_, false);
+        // The latest purchase by posting time, as the part's own look-up reads it.
+        recentInPriceRead_ = RecentPurchasePrices(conn().get(), GUID_NULL, *recentInPrice_);
     }
     auto it = recentInPrice_->constFind(ware);
     return it != recentInPrice_->constEnd()

@@ -15,6 +15,11 @@
 namespace zq {
 
 namespace {
+// The rights of the figures the stock lists show.
+constexpr TFigureRight RefIn = FigureRight(TPriceFigure::ReferencePurchase);
+constexpr TFigureRight Cost = FigureRight(TPriceFigure::Cost);
+constexpr TFigureRight RecentIn = FigureRight(TPriceFigure::RecentPurchase);
+constexpr TFigureRight RefSale = FigureRight(TPriceFigure::ReferenceSale);
 
 // Whole days between two moments, truncated.
 int wholeDays(const TDateTime &a, const TDateTime &b)
@@ -206,9 +211,9 @@ QList<TRowColumn<Row>> TStoreWareRow::partColumns(const char *quantity, int quan
 template <class Row>
 QList<TRowColumn<Row>> TStoreWareRow::weightedColumns(const char *caption, const char *total, bool hidden)
 {
-    return {{caption, [](Row &r) { return MoneyCell(r.p1()); }, cfCurrency, hidden, GUID_InPriceAuthority, 2},
+    return {{caption, [](Row &r) { return MoneyCell(r.p1()); }, cfCurrency, hidden, Cost.Item, Cost.Bit},
             {total, [](Row &r) { return MoneyCell(StockValue(r.Amount, r.p1())); }, cfCurrency | cfSummable,
-             hidden, GUID_InPriceAuthority, 2, nullptr, cfWithheld | 0x1}};
+             hidden, Cost.Item, Cost.Bit, nullptr, cfWithheld | 0x1}};
 }
 
 template <class Row> QList<TRowColumn<Row>> TStoreWareRow::standPriceColumns(QVariant noPart)
@@ -221,10 +226,10 @@ template <class Row> QList<TRowColumn<Row>> TStoreWareRow::standPriceColumns(QVa
             return MoneyCell(total ? price * r.Amount : price);
         };
     };
-    return {{"参考进价", price(true, false), cfCurrency, true, GUID_InPriceAuthority, 1},
-            {"合计(参考进价)", price(true, true), cfCurrency | cfSummable, true, GUID_InPriceAuthority, 1},
-            {"参考销价", price(false, false), cfCurrency, true, GUID_OutPriceAuthority, 1},
-            {"合计(参考销价)", price(false, true), cfCurrency | cfSummable, true, GUID_OutPriceAuthority, 1}};
+    return {{"参考进价", price(true, false), cfCurrency, true, RefIn.Item, RefIn.Bit},
+            {"合计(参考进价)", price(true, true), cfCurrency | cfSummable, true, RefIn.Item, RefIn.Bit},
+            {"参考销价", price(false, false), cfCurrency, true, RefSale.Item, RefSale.Bit},
+            {"合计(参考销价)", price(false, true), cfCurrency | cfSummable, true, RefSale.Item, RefSale.Bit}};
 }
 
 bool TStoreWareRow::hasWare()
@@ -287,12 +292,12 @@ const TColumnTable<TStoreWarebyAllRow> &TStoreWarebyAllRow::Columns()
 {
     using R = TStoreWarebyAllRow;
     static const TColumnTable<R> columns{
-        partColumns<R>("总量", cfNumber, {0, 2, 3, 4, 5, 8, 9}) +
+        partColumns<R>("总量", cfNumber | cfSummable, {0, 2, 3, 4, 5, 8, 9}) +
         weightedColumns<R>("结存单价", "合计(结存单价)", false) +
-        QList<TRowColumn<R>>{
-            {"最近进价", [](R &r) { return MoneyCell(r.p2()); }, cfCurrency, true, GUID_InPriceAuthority, 3},
-            {"合计(最近进价)", [](R &r) { return MoneyCell(r.p2() * r.Amount); }, cfCurrency | cfSummable,
-             true, GUID_InPriceAuthority, 3}} +
+        QList<TRowColumn<R>>{{"最近进价", [](R &r) { return MoneyCell(r.p2()); }, cfCurrency, true,
+                              RecentIn.Item, RecentIn.Bit},
+                             {"合计(最近进价)", [](R &r) { return MoneyCell(r.p2() * r.Amount); },
+                              cfCurrency | cfSummable, true, RecentIn.Item, RecentIn.Bit}} +
         standPriceColumns<R>(0) +
         QList<TRowColumn<R>>{{"最后入库日",
                               [](R &r) {
@@ -394,10 +399,10 @@ const TColumnTable<TStoreWarebyStoreRoomRow> &TStoreWarebyStoreRoomRow::Columns(
         partColumns<R>("存量", cfNumber | cfSummable, {0, 2, 8, 9}) +
             weightedColumns<R>("加权进价", "合计(加权进价)", true) +
             QList<TRowColumn<R>>{
-                {"本库加权进价", [](R &r) { return MoneyCell(r.p3()); }, cfCurrency, false,
-                 GUID_InPriceAuthority, 2},
+                {"本库加权进价", [](R &r) { return MoneyCell(r.p3()); }, cfCurrency, false, Cost.Item,
+                 Cost.Bit},
                 {"合计(本库加权进价)", [](R &r) { return MoneyCell(StockValue(r.Amount, r.p3())); },
-                 cfCurrency | cfSummable, false, GUID_InPriceAuthority, 2, nullptr, cfWithheld | 0x1}} +
+                 cfCurrency | cfSummable, false, Cost.Item, Cost.Bit, nullptr, cfWithheld | 0x1}} +
             standPriceColumns<R>(QString()) +
             QList<TRowColumn<R>>{
                 {"本月入 ", [](R &r) { return r.MonthIn(); }, cfNumber, true},
@@ -411,7 +416,7 @@ const TColumnTable<TStoreWarebyStoreRoomRow> &TStoreWarebyStoreRoomRow::Columns(
                 // The suggested amount is priced at the weighted purchase price only for a user
                 // who may see that price.
                 {"订货金额(建议)", [](R &r) { return MoneyCell(r.p1() * r.shortOfBest()); },
-                 cfCurrency | cfSummable, true, GUID_InPriceAuthority, 2},
+                 cfCurrency | cfSummable, true, Cost.Item, Cost.Bit},
                 {"库存评价", [](R &r) { return r.Evaluation(); }, cfText, true}},
         QString(), 0, -1};
     return columns;

@@ -13,8 +13,6 @@ namespace zq {
 
 namespace {
 
-constexpr Guid LedgerInPrice = GUID_InPriceAuthority;
-
 const QString InColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,ComeFrom");
 const QString OutColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,ComeFrom");
 
@@ -109,7 +107,10 @@ Ref<IProviderElement> TAdvInWareRow::GetProvider()
 
 bool TAdvInWareRow::AmountShown()
 {
-    return SeesPurchaseCosts(AccountBook().get());
+    // A purchase receipt's prices are shown to whoever may open the receipt, as on its page; the
+    // other rows (opening stock, transfers, kits, stock-take gains) came in at cost.
+    const bool receipt = ComeFrom.startsWith(GUID_InStoreRoomManager.toString());
+    return SeesFigure(AccountBook().get(), receipt ? TPriceFigure::ReceiptPrice : TPriceFigure::Cost);
 }
 
 QString TAdvInWareRow::GetTargetPath()
@@ -155,9 +156,9 @@ Currency TAdvOutLedgerWareRow::w2()
     return *w2_;
 }
 
-// A price of the part and its amount, for the holder of bit of the purchase price right; empty
-// without part.
-static QList<TRowColumn<TAdvOutLedgerWareRow>> pricedColumns(const char *caption, const char *total, int bit,
+// A price of the part and its amount, for a user who may see the figure; empty without part.
+static QList<TRowColumn<TAdvOutLedgerWareRow>> pricedColumns(const char *caption, const char *total,
+                                                             TPriceFigure figure,
                                                              Currency (*price)(TAdvOutLedgerWareRow &row))
 {
     using R = TAdvOutLedgerWareRow;
@@ -168,8 +169,9 @@ static QList<TRowColumn<TAdvOutLedgerWareRow>> pricedColumns(const char *caption
             return MoneyCell(times ? price(r) * r.Number : price(r));
         };
     };
-    return {{caption, cell(false), cfCurrency, true, LedgerInPrice, bit, nullptr, cfConcealed},
-            {total, cell(true), cfCurrency | cfSummable, true, LedgerInPrice, bit, nullptr, cfConcealed}};
+    const TFigureRight right = FigureRight(figure);
+    return {{caption, cell(false), cfCurrency, true, right.Item, right.Bit, nullptr, cfConcealed},
+            {total, cell(true), cfCurrency | cfSummable, true, right.Item, right.Bit, nullptr, cfConcealed}};
 }
 
 const TColumnTable<TAdvOutLedgerWareRow> &TAdvOutLedgerWareRow::Columns()
@@ -177,10 +179,11 @@ const TColumnTable<TAdvOutLedgerWareRow> &TAdvOutLedgerWareRow::Columns()
     using R = TAdvOutLedgerWareRow;
     static const TColumnTable<R> columns{
         ledgerPartColumns<R>([](R &r) { return r.Number * r.PerPrice; }) +
-            pricedColumns("参考进价", "参考进价合计", 1,
+            pricedColumns("参考进价", "参考进价合计", TPriceFigure::ReferencePurchase,
                           [](R &r) { return r.GetWare()->GetInStandPrice(); }) +
-            pricedColumns("加权进价", "加权进价合计", 2, [](R &r) { return r.w1(); }) +
-            pricedColumns("本库加权进价", "本库加权进价合计", 2, [](R &r) { return r.w2(); }) +
+            pricedColumns("加权进价", "加权进价合计", TPriceFigure::Cost, [](R &r) { return r.w1(); }) +
+            pricedColumns("本库加权进价", "本库加权进价合计", TPriceFigure::Cost,
+                          [](R &r) { return r.w2(); }) +
             QList<TRowColumn<R>>{{"库房", [](R &r) { return r.RoomCaption(QString()); }},
                                  {"客户",
                                   [](R &r) {

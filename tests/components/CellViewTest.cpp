@@ -281,14 +281,29 @@ TEST_F(CellViewTest, HeaderClickSortsTotalsAndTogglesWithTheMarker)
     EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder); // the down arrow
     for (int r = 1; r < 10000; ++r)
         ASSERT_GE(cells->GetValue(2, r - 1).value<Currency>(), cells->GetValue(2, r).value<Currency>()) << r;
-    // A text column totals to zero shown as its text; codes compare as numbers.
+    // A column not marked summable has no total, only the count; codes compare as numbers.
     view.ColumnClick(1);
-    EXPECT_EQ(window->summary, "求和(编号)=0|共10000条");
+    EXPECT_EQ(window->summary, "共 10000 条");
     EXPECT_EQ(nameAt(cells.get(), 0), "配件09999");
     EXPECT_EQ(nameAt(cells.get(), 9999), "配件00000");
     // Every click ran inside a task of the host's progress, and every task ended.
     EXPECT_GE(window->progress->begun, 3);
     EXPECT_EQ(window->progress->ended, window->progress->begun);
+}
+
+// Only columns marked summable are totalled after a sort: a percentage, a check box or a cell the
+// user may not see has no sum, and a summable column with one concealed cell totals to "***" (the
+// others alone would pass for the total).
+TEST_F(CellViewTest, HeaderClickTotalsOnlySummableColumnsAndNoConcealedCell)
+{
+    view.SetCellSet(cells);
+    for (int column : {3, 4, 5}) {
+        view.ColumnClick(column);
+        EXPECT_EQ(window->summary, "共 10000 条") << column;
+    }
+    rows[4321]->extraFlags = cfConcealed;
+    view.ColumnClick(2);
+    EXPECT_EQ(window->summary, "求和(金额)=***|共10000条");
 }
 
 TEST_F(CellViewTest, CancelledTotalLeavesTheRowsUnsortedAndShowsOnlyTheCount)

@@ -304,7 +304,8 @@ TEST_P(LinesTest, PricesWithheldByRights)
     ASSERT_TRUE(row);
     ASSERT_EQ(row->GetColCount(), 21);
     for (int c : {14, 15, 16, 17, 18, 19}) {
-        EXPECT_EQ(row->GetColFlags(c), cfConcealed | cfAlignRight) << c;
+        // A summable column keeps its mark: its total is withheld too.
+        EXPECT_EQ(row->GetColFlags(c) & ~cfSummable, cfConcealed | cfAlignRight) << c;
         EXPECT_EQ(FormatCellText(row->GetColFlags(c), row->GetColValue(c)), QStringLiteral("***")) << c;
     }
     EXPECT_EQ(row->GetColValue(13).value<Currency>(), Currency(40));
@@ -331,14 +332,19 @@ TEST_P(LinesTest, PricesWithheldByRights)
         lines(IID_IInStoreRoomElement, {{a->GetID(), Currency(1), Currency(12)}}), IID_IInStoreRoomElement);
     Ref<IRowEx> inRow = query<IRowEx>(in->GetItems()->Get(0));
     EXPECT_EQ(inRow->GetColHint(5), QStringLiteral("价格超过平均订货价格(10.00)10%\r\n请核实价格"));
+    // A user who may not see it gets no hint that compares with it: one that came and went with
+    // the price would tell him the figure.
     user->masks[GUID_InPriceAuthority] = 0b0010;
-    EXPECT_EQ(inRow->GetColHint(5), QStringLiteral("价格超过平均订货价格(***)10%\r\n请核实价格"));
+    EXPECT_EQ(inRow->GetColHint(5), QString());
 
-    // Assembly lines: the weighted purchase price is withheld too, the assembly cost is not.
+    // Assembly lines: the weighted purchase price is withheld too, and so is the kit's assembly
+    // cost worked out from it.
     Ref<IWareSet> kit = zq()->LoadWareCellset(
         lines(IID_IAssemblyElement, {{a->GetID(), Currency(1), Currency(1)}}), IID_IAssemblyElement);
     Ref<IListItemEx> kitRow = query<IListItemEx>(kit->GetItems()->Get(0));
     EXPECT_EQ(kitRow->GetColFlags(6), cfConcealed | cfAlignRight);
+    EXPECT_EQ(kitRow->GetColFlags(7), cfConcealed | cfAlignRight);
+    user->masks.erase(GUID_InPriceAuthority);
     EXPECT_EQ(kitRow->GetColFlags(7), cfCurrency) << "shown as money, with its decimals";
 }
 

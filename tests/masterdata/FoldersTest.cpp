@@ -141,9 +141,10 @@ TEST_P(FoldersTest, PartListRowShowsItsColumnTableToOwnerAndClerk)
     // A clerk holds the sale-price right but no bit of the purchase-price item.
     user->masks[GUID_InPriceAuthority] = 0;
     EXPECT_TRUE(ListColumnsAre(row.get(), PartListColumns(), true));
-    EXPECT_EQ(ShownCells(row.get(), captions),
-              QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | *** | *** | *** | 20.00 |  | "
-                             "无 | 常备 | 配件 | dated"));
+    EXPECT_EQ(
+        ShownCells(row.get(), captions),
+        QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | *** | *** | *** | 20.00 | *** | "
+                       "无 | 常备 | 配件 | dated"));
 }
 
 TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)

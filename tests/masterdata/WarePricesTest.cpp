@@ -7,6 +7,8 @@
 #include "masterdata/MyCompany.h"
 #include "support/MasterFixture.h"
 
+#include "framework/comm/Format.h"
+
 namespace zq::test {
 
 TEST_P(MasterDataTest, PartWithoutStockRowsFallsBackToReferencePrices)
@@ -109,6 +111,89 @@ TEST_P(MasterDataTest, OnlySalesIssuesCountAsSales)
     EXPECT_EQ(moved->GetMinOutPrice(), Currency(20));
     EXPECT_EQ(moved->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), sold), S_OK);
     EXPECT_EQ(sold, 0);
+}
+
+// The recent purchase price is a purchase's: rows of purchase receipts and of imported opening
+// stock, never a transfer, a kit or a stock-take gain that came in later at cost (nor are these the
+// highest or lowest purchase price). Rows posted at the
+// same time are told apart by their receipt's time, then by its line order (the later line), which
+// the rows' order in the table does not follow; the part's own look-up and the stock lists' read of
+// every part agree on both engines.
+TEST_P(MasterDataTest, RecentPurchasePriceIsTheLatestPurchaseUntiedByReceiptTimeAndLineOrder)
+{
+    Ref<TWareElement> part = newWare(QStringLiteral("S-001"), Currency(5), Currency::fromRaw(8686868));
+    Ref<TWareElement> other = newWare(QStringLiteral("S-002"), Currency(5), Currency(9));
+    Ref<TWareElement> opening = newWare(QStringLiteral("S-003"), Currency(5), Currency(9));
+    const auto at = [](int day, int hour, int minute) {
+        return *TDateTime::encode(2024, 3, day, hour, minute, 0);
+    };
+    const TDateTime posted = at(1, 10, 0);
+    const auto line = [](const Ref<TWareElement> &w, const char *price) {
+        return QStringLiteral(
+                   "<WareRow IID=\"%1\" WareIID=\"%2\" Number=\"1\" PerPrice=\"%3\" UnitName=\"\"/>")
+            .arg(Guid::create().toString(), w->GetID().toString(), QLatin1String(price));
+    };
+    int receipts = 0;
+    const auto receipt = [&](const TDateTime &created, const QStringList &lines) {
+        const Guid id = Guid::create();
+        exec(TBoundStatement{
+            QStringLiteral("insert into VInStoreRoom(IID,Status,SN,VrDate,EstablishTime,WareSetXML) "
+                           "values ($1,0,$2,$3,$4,$5)"),
+            {QVariant::fromValue(id), QStringLiteral("R-%1").arg(++receipts),
+             QVariant::fromValue(date(2024, 3, 1)), QVariant::fromValue(created),
+             QStringLiteral("<Wareset>") + lines.join(QString()) + QStringLiteral("</Wareset>")}});
+        return Format(QStringLiteral("%s.items[%s]"), {GUID_InStoreRoomManager.toString(), id.toString()});
+    };
+    const auto row = [&](const Ref<TWareElement> &w, const QString &from, const char *price,
+                         const TDateTime &time) {
+        exec(TBoundStatement{
+            QStringLiteral(
+                "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate,EstablishTime) "
+                "values ($1,$2,$3,1,$4,$5,$6,$7)"),
+            {QVariant::fromValue(Guid::create()), from, QVariant::fromValue(w->GetID()),
+             QVariant::fromValue(*Currency::parse(QLatin1String(price))),
+             QVariant::fromValue(GUID_DefaultStoreRoom), QVariant::fromValue(date(2024, 3, 1)),
+             QVariant::fromValue(time)}});
+    };
+    const auto path = [](const Guid &manager) {
+        return Format(QStringLiteral("%s.items[%s]"), {manager.toString(), Guid::create().toString()});
+    };
+    // One receipt holds the part twice, 314.1593 first and 222.2222 last; its rows are stored last
+    // line first.
+    const QString first =
+        receipt(at(1, 9, 0), {line(part, "314.1593"), line(other, "7"), line(part, "222.2222")});
+    row(part, first, "222.2222", posted);
+    row(other, first, "7", posted);
+    row(part, first, "314.1593", posted);
+    // Later stock that was not bought: a transfer, a kit and a stock-take gain.
+    row(part, path(GUID_MoveWareManager), "277.38", at(2, 10, 0));
+    row(part, path(GUID_AssemblyManager), "327.38", at(3, 10, 0));
+    row(part, GUID_PLWareComeFrom.toString(), "868.6868", at(4, 10, 0));
+    // Opening stock counts as bought; a later transfer does not.
+    row(opening, GUID_InitStockComeFrom.toString(), "45", posted);
+    row(opening, path(GUID_MoveWareManager), "99", at(5, 10, 0));
+
+    const auto expect = [&](const char *partPrice, const char *otherPrice, const char *step) {
+        SCOPED_TRACE(step);
+        QHash<Guid, Currency> all;
+        ASSERT_TRUE(RecentPurchasePrices(conn.get(), GUID_NULL, all));
+        for (const auto &[w, price] : {std::pair{part, partPrice}, {other, otherPrice}, {opening, "45"}}) {
+            w->ClearCachedValues();
+            EXPECT_EQ(w->GetRecentInPrice(), *Currency::parse(QLatin1String(price)))
+                << w->GetWareName().toStdString();
+            EXPECT_EQ(all.value(w->GetID()), *Currency::parse(QLatin1String(price)))
+                << w->GetWareName().toStdString();
+        }
+    };
+    expect("222.2222", "7", "the receipt's last line");
+    // The highest and lowest purchase prices are purchases' too.
+    EXPECT_EQ(part->GetMaxInPrice(), Currency::fromRaw(3141593));
+    EXPECT_EQ(part->GetMinInPrice(), Currency::fromRaw(2222222));
+    // A second receipt posted at the same time but made later wins, whatever its rows' order.
+    const QString second = receipt(at(1, 9, 30), {line(other, "6.5"), line(part, "111")});
+    row(part, second, "111", posted);
+    row(other, second, "6.5", posted);
+    expect("111", "6.5", "the later receipt");
 }
 
 // The weighted price is rounded once, to the fen, from the exact figure: 1 at 1.0049 and 1 at 1.0050

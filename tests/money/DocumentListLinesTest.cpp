@@ -109,7 +109,7 @@ TEST_P(DocumentListLinesTest, ReceiptAndIssueListsShowEveryCellAsTheDocumentRead
     for (const bool costs : {true, false}) {
         SCOPED_TRACE(costs ? "with the purchase cost right" : "without the purchase cost right");
         if (!costs)
-            user->masks[GUID_InPriceAuthority] = ~(1u << kInPriceCostBit);
+            user->masks[GUID_InPriceAuthority] = ~(1u << FigureRight(TPriceFigure::Cost).Bit);
         expectCellsAsReadWhole<TAdvInStoreRoomElement>(newList<TAllInStoreRoom>().get(), 2);
         expectCellsAsReadWhole<TAdvInStoreRoomElement>(newList<TDraftInStoreRoom>().get(), 1);
         expectCellsAsReadWhole<TAdvOutStoreRoomElement>(newList<TAllOutStoreRoom>().get(), 1);
@@ -123,7 +123,7 @@ TEST_P(DocumentListLinesTest, ReceiptAndIssueListsShowEveryCellAsTheDocumentRead
     ASSERT_EQ(query<ISynchronizationAble>(out)->Synchronize(0, nullptr), S_OK);
     auto first = query<IListItemEx>(RowForReading(query<ICollection>(out)->GetItems().get(), 0));
     EXPECT_FALSE(first->GetColValue(10).isValid());
-    EXPECT_EQ(first->GetColFlags(10), 0x10000400);
+    EXPECT_EQ(first->GetColFlags(10), cfConcealed | cfAlignRight | (first->GetColFlags(10) & cfSummable));
     user->masks.clear();
     auto again = newList<TAllOutStoreRoom>();
     ASSERT_EQ(query<ISynchronizationAble>(again)->Synchronize(0, nullptr), S_OK);

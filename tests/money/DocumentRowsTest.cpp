@@ -67,13 +67,14 @@ const QList<TColumnCase> kIssueRowColumns = WithCommonColumns({
     {"备注", cfText},
     {"类型", cfText, TShow::Hidden},
 });
-// Transfers: cost and its difference need the cost right.
+// Transfers move stock at cost: the total, the cost and its difference need the cost right (the
+// sale amount needs the reference sale price's).
 const QList<TColumnCase> kTransferRowColumns = WithCommonColumns({
     {"单号", cfText},
     {"源库房", cfText},
     {"目的库房", cfText},
     {"经办人", cfText},
-    {"总金额", cfCurrency | cfSummable | cfFixedWidth},
+    {"总金额", cfCurrency | cfSummable | cfFixedWidth, TShow::Shown, cfWithheld},
     {"成本金额", cfCurrency | cfSummable, TShow::Hidden, cfWithheld},
     {"成本差额", cfCurrency | cfSummable, TShow::Hidden, cfWithheld},
     {"销价金额", cfCurrency | cfSummable, TShow::Hidden},
@@ -180,6 +181,16 @@ const QList<TColumnCase> kFoundRowColumns = WithCommonColumns({
     {"经办人", cfText},
     {"内容", cfText},
     {"金额", cfCurrency},
+    {"单据日期", cfText},
+    {"单据类型", cfText},
+});
+// A transfer found by its number: its amount is at cost.
+const QList<TColumnCase> kFoundTransferColumns = WithCommonColumns({
+    {"单据号", cfText},
+    {"公司名称", cfText},
+    {"经办人", cfText},
+    {"内容", cfText},
+    {"金额", cfCurrency, TShow::Shown, cfWithheld},
     {"单据日期", cfText},
     {"单据类型", cfText},
 });
@@ -414,7 +425,7 @@ protected:
              "调拨草稿 | 张三 | 草稿"},
             {"transfer found",
              row<TSrchMoveWareElement>(move),
-             kFoundRowColumns,
+             kFoundTransferColumns,
              {"单据号", "公司名称", "经办人", "内容", "金额", "单据类型", "制单人", "单据状态"},
              "D-1 |  | 王五 | 配件A-1 配件B-2 | 32.00 | 调拨草稿 | 张三 | 草稿"},
             {"quotation",
@@ -536,7 +547,7 @@ TEST_P(DocumentRowsTest, EachKindShowsItsColumnsAndCellsWithAllPriceRights)
 
 TEST_P(DocumentRowsTest, WithoutTheCostRightCostColumnsAreWithheld)
 {
-    user->masks[GUID_InPriceAuthority] = ~(1u << kInPriceCostBit);
+    user->masks[GUID_InPriceAuthority] = ~(1u << FigureRight(TPriceFigure::Cost).Bit);
     for (const TDocumentRowCase &c : rowCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.row);

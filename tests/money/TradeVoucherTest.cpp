@@ -642,12 +642,12 @@ TEST_P(TradeTest, ListColumnsAndTheCostRight)
     user->masks[Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}")] = 0;
     for (int c : {10, 11, 12}) {
         EXPECT_FALSE(d->GetColValue(c).isValid());
-        EXPECT_EQ(d->GetColFlags(c), 0x10000400);
+        EXPECT_EQ(d->GetColFlags(c) & ~cfSummable, 0x10000400);
     }
     auto r = make<TAdvInStoreRoomElement>();
     r->SetAccountBook(book.get());
     EXPECT_EQ(r->GetColCount(), 18);
-    EXPECT_EQ(r->GetColFlags(8), 0x10000400);
+    EXPECT_EQ(r->GetColFlags(8), 0x10100400) << "withheld, its total too";
     EXPECT_EQ(r->GetColValue(7).value<Currency>(), Currency());
     EXPECT_EQ(r->GetColumnHidden(3), 1);
     EXPECT_EQ(r->GetColumnHidden(0), 0);

@@ -414,8 +414,8 @@ TEST_F(CellsetTest, SumsTotalsAndMeasuring)
     QVariant total;
     EXPECT_FALSE(func->SumColumn(0, 2, total, nullptr));
     EXPECT_EQ(total.value<Currency>(), Currency::fromDouble(82.5));
-    func->SumColumn(0, 1, total, nullptr); // number texts are not numbers
-    EXPECT_EQ(total, QVariant(0));
+    func->SumColumn(0, 1, total, nullptr); // a column not marked summable has no total
+    EXPECT_FALSE(total.isValid());
     func->SumRange(QRect(QPoint(2, 1), QPoint(2, 2)), total);
     EXPECT_EQ(total.value<Currency>(), Currency::fromDouble(7.5));
     func->SumRange(QRect(QPoint(0, 0), QPoint(0, 3)), total);

@@ -272,7 +272,23 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         EXPECT_FALSE(granted.isEmpty() || granted == ConcealedFigure() || granted.contains(refused))
             << p.what << ": " << granted.toStdString();
         user->masks[GUID_InPriceAuthority] = 0;
+        // A purchase receipt's own prices (and its provider) go with the right to open receipts,
+        // as on the receipt's page: a user who may open them reads them without the price right.
+        // (A ledger's total may add rows at cost: it stays withheld.)
+        const QString what = QString::fromUtf8(p.what);
+        bool receipts = false;
+        for (const char *ledger : {"all receipts: ", "today's receipts: ", "provider's receipts: ",
+                                   "part's stock ledger: receipt"})
+            receipts = receipts || what.startsWith(QString::fromUtf8(ledger));
+        receipts = receipts && !what.contains(QStringLiteral("total"));
+        if (receipts) {
+            const QString opened = p.read();
+            EXPECT_FALSE(opened.isEmpty() || opened == ConcealedFigure() || opened.contains(refused))
+                << p.what << ": " << opened.toStdString();
+            user->masks[GUID_InStoreRoomManager] = 0;
+        }
         const QString denied = p.read();
+        user->masks.erase(GUID_InStoreRoomManager);
         EXPECT_TRUE(denied == ConcealedFigure() || denied.contains(refused))
             << p.what << ": " << denied.toStdString();
     }

@@ -126,7 +126,7 @@ const QList<TColumnCase> kReportAllStockColumns = {
     {"配件路径", cfText, TShow::Hidden},
     {"配件位置", cfNumber, TShow::Hidden},
     {"单位", cfText},
-    {"总量", cfNumber},
+    {"总量", cfNumber | cfSummable},
     {"结存单价", cfCurrency, TShow::Shown, cfWithheld},
     {"合计(结存单价)", cfCurrency | cfSummable, TShow::Shown, cfConcealed | cfAlignRight | cfFixedWidth},
     {"最近进价", cfCurrency, TShow::Hidden, cfWithheld},
@@ -183,10 +183,10 @@ const QList<TColumnCase> kReportBestSellerColumns = {
     {"进价(均价)", cfCurrency, TShow::Shown, cfWithheld},
     {"销价(均价)", cfCurrency},
     {"合计销价", cfCurrency | cfSummable},
-    {"参考销价", cfCurrency, TShow::Hidden},
+    {"参考销价", cfCurrency, TShow::Hidden, cfWithheld},
     {"毛利", cfCurrency | cfSummable, TShow::Shown, cfWithheld},
     {"毛利率", cfNumber | cfPercentBar, TShow::Shown, cfWithheld},
-    {"折扣率", cfNumber | cfPercentBar, TShow::Hidden},
+    {"折扣率", cfNumber | cfPercentBar, TShow::Hidden, cfWithheld},
     {"本周定购量", cfNumber, TShow::Hidden},
     {"本周销量", cfNumber, TShow::Hidden},
     {"本月定购量", cfNumber, TShow::Hidden},
@@ -525,9 +525,9 @@ protected:
               "2 | A-1 | 配件A-1 | 配件目录 | 1 | 8.43 | 15.00 | 15.00 | 15.00 | 6.57 | 78.00% | 100.00% | 7 "
               "| 1 | "
               "7 | 1 | 0 | 0 | 7 | 1 | 6 | dated | dated | part A"},
-             {"1 | B-2 | 配件B-2 | 配件目录 | 2 | *** | 30.00 | 60.00 | 9.00 | *** | *** | 333.33% | 3 | 2 | "
+             {"1 | B-2 | 配件B-2 | 配件目录 | 2 | *** | 30.00 | 60.00 | *** | *** | *** | *** | 3 | 2 | "
               "3 | 2 | 0 | 0 | 3 | 2 | 1 | dated | dated | document",
-              "2 | A-1 | 配件A-1 | 配件目录 | 1 | *** | 15.00 | 15.00 | 15.00 | *** | *** | 100.00% | 7 | 1 "
+              "2 | A-1 | 配件A-1 | 配件目录 | 1 | *** | 15.00 | 15.00 | *** | *** | *** | *** | 7 | 1 "
               "| 7 "
               "| 1 | 0 | 0 | 7 | 1 | 6 | dated | dated | part A"},
              {{"合计销价", "75.00"}, {"毛利", "57.57"}}},
@@ -574,14 +574,14 @@ protected:
              "配件编号 | 名称 | 配件路径 | 单位 | 数量 | 库存数 | 单价 | 合计 | 成本价 | 成本合计 | 销价 | "
              "销价合计",
              {"A-1 | 配件A-1 | 配件目录 | 件 | 2 | 6 | 12.00 | 24.00 | 8.43 | 16.86 | 15.00 | 30.00"},
-             {"A-1 | 配件A-1 | 配件目录 | 件 | 2 | 6 | 12.00 | 24.00 | *** | *** | *** | ***"},
+             {"A-1 | 配件A-1 | 配件目录 | 件 | 2 | 6 | *** | *** | *** | *** | *** | ***"},
              {{"数量", "2"}, {"合计", "24.00"}, {"成本合计", "16.86"}, {"销价合计", "30.00"}}},
             {"assembly line",
              lineRow(&NewWareRowOf<TAssemblyFromAdvWareRow>),
              AssemblyLineListColumns(),
              "配件编号 | 名称 | 库存数 | 成本价 | 装配成本 | 单位 | 数量 | 单价 | 合计",
              {"A-1 | 配件A-1 | 6 | 8.43 | 0.00 | 件 | 2 | 12.00 | 24.00"},
-             {"A-1 | 配件A-1 | 6 | *** | 0.00 | 件 | 2 | 12.00 | 24.00"},
+             {"A-1 | 配件A-1 | 6 | *** | *** | 件 | 2 | *** | ***"},
              {{"数量", "2"}, {"合计", "24.00"}}},
             {"receipt line",
              lineRow(&NewWareRowOf<TInAdvWareRow>),
@@ -664,6 +664,8 @@ TEST_P(ReportRowsTest, WithoutPriceRightsPricesAndCostsAreWithheld)
 {
     user->masks[GUID_InPriceAuthority] = 0x1; // the reference purchase price only
     user->masks[GUID_OutPriceAuthority] = 0;
+    // A purchase receipt's prices go with the right to open receipts: not held here either.
+    user->masks[GUID_InStoreRoomManager] = 0;
     for (const TReportCase &c : reportCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.rows.isEmpty());

@@ -51,7 +51,7 @@ TEST_P(ReportsTest, StockOfAllPartsCountsPostedRowsWithPricesAndRoomColumns)
     EXPECT_EQ(cur(a->GetColValue(12)), Currency(11));
     EXPECT_EQ(cur(a->GetColValue(12)), partA->GetRecentInPrice());
     EXPECT_EQ(a->GetColFlags(11), int(cfCurrency | cfSummable));
-    EXPECT_EQ(a->GetColFlags(9), int(cfNumber));
+    EXPECT_EQ(a->GetColFlags(9), int(cfNumber | cfSummable));
     // The default room and ours: two rooms, so one hidden column each.
     ASSERT_EQ(a->GetColCount(), 24);
     Currency total;
@@ -91,8 +91,9 @@ TEST_P(ReportsTest, WeightedPurchasePriceIsConcealedWithoutTheInPriceRight)
     }
     auto issues = loadRows(make<TAllOutWare>().get(), 0);
     auto out = issues.value(QStringLiteral("A-1"));
+    // Withheld, a total column keeps its mark (its total is withheld too).
     for (int c : {9, 10, 11, 12})
-        EXPECT_EQ(out->GetColFlags(c), int(cfConcealed)) << c;
+        EXPECT_EQ(out->GetColFlags(c) & ~cfSummable, int(cfConcealed)) << c;
 }
 
 TEST_P(ReportsTest, OneRoomListsItsStockWithMonthFiguresAndEvaluation)

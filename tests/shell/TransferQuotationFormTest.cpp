@@ -466,20 +466,7 @@ TEST_F(TransferQuotationFormTest, ListRowAndEditMenuOfferInvalidateDisabledWitho
              "'<__AuthorityElements><%2>3</%2></__AuthorityElements>', '', 0)")
              .arg(Guid::create().toString(), QStringLiteral("{B1A89666-FB75-4804-A405-1D70A556A902}")));
 
-    QStringList leftOpen;
-    QTimer watchdog;
-    watchdog.setInterval(3000);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            leftOpen << QStringLiteral("pop-up");
-            popup->close();
-        }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            leftOpen << modal->windowTitle();
-            modal->close();
-        }
-    });
-    watchdog.start();
+    closeWhatIsLeftOpen();
 
     window->Logout();
     userName = QStringLiteral("clerk");

@@ -81,9 +81,11 @@ testing::AssertionResult columnsAre(Row *row, const QList<TColumnCase> &columns,
         const TColumnCase &want = columns[c];
         if (caption != QString::fromUtf8(want.caption))
             faults << at + QStringLiteral("expected caption \"%1\"").arg(QString::fromUtf8(want.caption));
-        // A row whose rules show it the cell gives its plain flags.
-        const CellFlags expected =
-            withheld && want.withheld && holdsNothing(value) ? want.withheld : want.flags;
+        // A row whose rules show it the cell gives its plain flags; a withheld cell of a summable
+        // column keeps the mark, so that the column's total is withheld too.
+        const CellFlags expected = withheld && want.withheld && holdsNothing(value)
+                                       ? want.withheld | (want.flags & cfSummable)
+                                       : want.flags;
         if (flags != expected)
             faults << at + QStringLiteral("flags %1, expected %2")
                                .arg(QString::fromStdString(CellFlagNames(flags)),

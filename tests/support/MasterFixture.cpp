@@ -41,13 +41,16 @@ Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice,
 void MasterDataTest::stockIn(const Guid &ware, const Guid &room, double amount, Currency price,
                              const TDateTime &d, int seconds, const Guid &provider)
 {
+    // A row of a purchase receipt.
+    const QString document = Format(QStringLiteral("%s.items[%s]"),
+                                    {GUID_InStoreRoomManager.toString(), Guid::create().toString()});
     exec(TBoundStatement{
         QStringLiteral(
             "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,"
-            "EstablishTime) values ($1,'',$2,$3,$4,$5,$6,$7,$8)"),
+            "EstablishTime) values ($1,$9,$2,$3,$4,$5,$6,$7,$8)"),
         {QVariant::fromValue(Guid::create()), QVariant::fromValue(ware), amount, QVariant::fromValue(price),
          QVariant::fromValue(room), QVariant::fromValue(provider), QVariant::fromValue(d),
-         QVariant::fromValue(d.addDays(seconds / 86400.0))}});
+         QVariant::fromValue(d.addDays(seconds / 86400.0)), document}});
 }
 
 void MasterDataTest::stockOut(const Guid &ware, const Guid &room, double amount, Currency price,

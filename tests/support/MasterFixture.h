@@ -56,7 +56,8 @@ protected:
     }
     Ref<TWareElement> newWare(const QString &name, Currency inPrice = {}, Currency outPrice = {});
 
-    // Stock rows; seconds orders the rows of one day (EstablishTime = date + seconds). An issue row
+    // Stock rows; seconds orders the rows of one day (EstablishTime = date + seconds). A receipt row
+    // is a purchase receipt's of its own; an issue row
     // is a sales issue's unless comeFrom names another document kind's manager.
     void stockIn(const Guid &ware, const Guid &room, double amount, Currency price, const TDateTime &date,
                  int seconds = 0, const Guid &provider = {});

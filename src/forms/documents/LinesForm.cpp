@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/TextUtils.h"
@@ -122,9 +123,26 @@ Guid TFmLinesVoucher::RoomOf(const QComboBox *combo)
     return Guid::fromStringOrNull(combo->currentData().toString());
 }
 
+void TFmLinesVoucher::Offer(Currency &price, const QList<TPriceFigure> &from,
+                            const std::function<Currency()> &value)
+{
+    for (const TPriceFigure figure : from)
+        if (!SeesFigure(GetAccountBook().get(), figure)) {
+            price = Currency();
+            return;
+        }
+    price = value();
+}
+
 void TFmLinesVoucher::UpdateLineTotals()
 {
-    LbSum->setText((lines_ ? lines_->GetTotalAmount() : Currency()).toString());
+    // Lines priced at a figure the user may not see answer no sum: neither does their total.
+    Ref<IInterfaceList> items = lines_ ? lines_->GetItems() : Ref<IInterfaceList>();
+    bool withheld = false;
+    for (int i = 0; items && i < items->GetCount() && !withheld; ++i)
+        withheld = query<IWareRow>(items->Get(i)) && !query<ISumAble>(items->Get(i));
+    LbSum->setText(withheld ? ConcealedCellText()
+                            : (lines_ ? lines_->GetTotalAmount() : Currency()).toString());
     LbLine->setText(Format(QStringLiteral("第%0:d行"), {Grid->Row()}));
 }
 

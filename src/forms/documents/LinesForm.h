@@ -30,6 +30,9 @@ public:
     virtual QStringList PickListOf(int col, int row);
     // The unit price a part gets when it is put on a line.
     virtual void PriceOf(IWareElement *ware, Currency &price) = 0;
+    // price := value() when the user may see every figure it is taken from, else empty (0), as for
+    // a part without that price: a suggestion would tell him the figure.
+    void Offer(Currency &price, const QList<TPriceFigure> &from, const std::function<Currency()> &value);
     Ref<IWareSet> Lines() const { return lines_; }
     // The lines' total in LbSum and the current line in LbLine.
     void UpdateLineTotals();

@@ -20,6 +20,7 @@
 #include "framework/components/ElementEdit.h"
 #include "framework/components/IntEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq {
 
@@ -179,13 +180,15 @@ void TFmQuotation::PriceOf(IWareElement *ware, Currency &price)
 {
     if (!ware)
         return;
+    using F = TPriceFigure;
     Ref<IOrganElement> organ = GuideOrgan();
     if (organ && organ->GetOrganType() == 0)
-        price = ware->GetSuggestedOutPrice(organ->GetID());
+        Offer(price, SuggestedSaleFigures(GetAccountBook().get(), organ->GetID()),
+              [&] { return ware->GetSuggestedOutPrice(organ->GetID()); });
     else if (organ && organ->GetOrganType() == 1)
-        price = ware->GetRecentInPrice();
+        Offer(price, {F::RecentPurchase, F::ReferencePurchase}, [&] { return ware->GetRecentInPrice(); });
     else
-        price = ware->GetOutStandPrice();
+        Offer(price, {F::ReferenceSale}, [&] { return ware->GetOutStandPrice(); });
 }
 
 Ref<IOrganElement> TFmQuotation::GuideOrgan()

@@ -24,6 +24,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "documents/Quotation.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq {
 
@@ -316,11 +317,22 @@ void TFmTradeVoucher::PriceOf(IWareElement *ware, Currency &price)
 {
     if (!ware)
         return;
+    using F = TPriceFigure;
     const Guid partner = EPartner->GetElementID();
-    if (kind_.Kind().In)
-        price = partner.isNull() ? ware->GetInStandPrice() : RoundCurrency(2, ware->GetRecentInPrice());
-    else
-        price = partner.isNull() ? ware->GetOutStandPrice() : ware->GetSuggestedOutPrice(partner);
+    if (kind_.Kind().In) {
+        // The provider's latest purchase price; the reference price without one (and before any
+        // purchase, the latest price falls back to it too).
+        if (partner.isNull())
+            Offer(price, {F::ReferencePurchase}, [&] { return ware->GetInStandPrice(); });
+        else
+            Offer(price, {F::RecentPurchase, F::ReferencePurchase},
+                  [&] { return RoundCurrency(2, ware->GetRecentInPrice()); });
+    } else if (partner.isNull()) {
+        Offer(price, {F::ReferenceSale}, [&] { return ware->GetOutStandPrice(); });
+    } else {
+        Offer(price, SuggestedSaleFigures(GetAccountBook().get(), partner),
+              [&] { return ware->GetSuggestedOutPrice(partner); });
+    }
 }
 
 void TFmTradeVoucher::priceRuleText()

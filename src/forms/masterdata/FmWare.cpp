@@ -17,6 +17,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/components/RequiredMark.h"
@@ -168,8 +169,14 @@ HResult TFmWare::LoadFromElement(IInterface *element)
         box->setText(w->ColumnValue(column).toString());
     EUnitName->setCurrentText(w->GetUnitName());
     EUnitisDecimal[w->ColumnValue(QStringLiteral("UnitisDecimal")).toBool() ? 1 : 0]->setChecked(true);
-    EInPrice->SetValue(w->GetInStandPrice());
-    EOutPrice->SetValue(w->GetOutStandPrice());
+    // A reference price the user may not see is neither shown nor changed by him.
+    Ref<ISqlAccountBookElement> book = w->GetAccountBook();
+    seesIn_ = SeesFigure(book.get(), TPriceFigure::ReferencePurchase);
+    seesOut_ = SeesFigure(book.get(), TPriceFigure::ReferenceSale);
+    EInPrice->SetValue(seesIn_ ? w->GetInStandPrice() : Currency());
+    EOutPrice->SetValue(seesOut_ ? w->GetOutStandPrice() : Currency());
+    EInPrice->setEnabled(seesIn_);
+    EOutPrice->setEnabled(seesOut_);
     EComments->setPlainText(w->Comments);
     w->AssignTo(copy_.get());
     return S_OK;
@@ -184,8 +191,10 @@ HResult TFmWare::SaveToElement(IInterface *element)
         copy_->SetColumnValue(column, box->text());
     copy_->SetColumnValue(QStringLiteral("UnitName"), EUnitName->currentText());
     copy_->SetColumnValue(QStringLiteral("UnitisDecimal"), EUnitisDecimal[1]->isChecked());
-    copy_->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(EInPrice->Value()));
-    copy_->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(EOutPrice->Value()));
+    if (seesIn_)
+        copy_->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(EInPrice->Value()));
+    if (seesOut_)
+        copy_->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(EOutPrice->Value()));
     copy_->Comments = EComments->toPlainText();
     copy_->AssignTo(w);
     // A proposed number still in the box is the program's: a clash at saving takes the next one.

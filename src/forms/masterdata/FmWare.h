@@ -54,6 +54,8 @@ private:
     int holdMask();
     Ref<TWareElement> copy_;
     QString autoNumber_; // the number the program proposed, while the box still holds it
+    // Whether the user may see (and so set) the reference purchase and sale prices.
+    bool seesIn_ = true, seesOut_ = true;
 };
 
 // "配件自动编号规则": the prefix and the style of the part numbers.

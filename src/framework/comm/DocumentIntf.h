@@ -7,6 +7,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "ElementIntf.h"
+#include "MasterDataIntf.h"
 
 class QDomNode;
 
@@ -96,6 +97,14 @@ inline QString SalesIssueRowsSQL()
 {
     return QStringLiteral("substr(ComeFrom,1,38)='") + GUID_OutStoreRoomManager.toString() +
            QLatin1Char('\'');
+}
+// The receipt rows that are purchases: rows of purchase receipts and of imported opening stock (the
+// columns of a table named alias, such as "r."). A transfer, an assembly or a stock-take gain
+// brings in stock at its cost and buys nothing: the recent purchase price reads RWareIn with this.
+inline QString PurchaseRowsSQL(const QString &alias)
+{
+    return QStringLiteral("(substr(%1ComeFrom,1,38)='%2' or %1ComeFrom='%3')")
+        .arg(alias, GUID_InStoreRoomManager.toString(), GUID_InitStockComeFrom.toString());
 }
 inline constexpr Guid GUID_AssemblyManager = Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}");
 inline constexpr Guid GUID_MoveWareManager = Guid::literal("{B1A89666-FB75-4804-A405-1D70A556A902}");

@@ -13,12 +13,58 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Currency.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 
 namespace zq {
 
 // True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
 bool BookUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit);
+
+// The two price items of the rights catalogue; they govern no folder, only figures.
+inline constexpr Guid GUID_InPriceAuthority = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+inline constexpr Guid GUID_OutPriceAuthority = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
+
+// The price figures a right withholds, each with the one bit that shows it: every list column,
+// page, printout, status-bar total, form and suggested price asks here, so that a figure is shown
+// to the same users wherever it appears.
+enum class TPriceFigure {
+    ReferencePurchase, // the part's reference purchase price ("参考进价")
+    Cost,              // the weighted purchase price and all worked out from it ("加权均价")
+    RecentPurchase,    // the recent purchase price and the stock valued at it ("最近进价")
+    ReferenceSale,     // the part's reference sale price ("参考销价")
+    RecentSale,        // the sale prices of past issues ("最近销价")
+    ReceiptPrice,      // a purchase receipt's own prices: whoever may view receipts
+};
+struct TFigureRight
+{
+    Guid Item;
+    int Bit;
+};
+inline constexpr TFigureRight FigureRight(TPriceFigure figure)
+{
+    switch (figure) {
+    case TPriceFigure::ReferencePurchase:
+        return {GUID_InPriceAuthority, 1};
+    case TPriceFigure::Cost:
+        return {GUID_InPriceAuthority, 2};
+    case TPriceFigure::RecentPurchase:
+        return {GUID_InPriceAuthority, 3};
+    case TPriceFigure::ReferenceSale:
+        return {GUID_OutPriceAuthority, 1};
+    case TPriceFigure::RecentSale:
+        return {GUID_OutPriceAuthority, 2};
+    case TPriceFigure::ReceiptPrice:
+        return {GUID_InStoreRoomManager, 0};
+    }
+    return {GUID_InPriceAuthority, 31};
+}
+// Whether the user logged in to book may see the figure (false without a user).
+inline bool SeesFigure(ISqlAccountBookElement *book, TPriceFigure figure)
+{
+    const TFigureRight r = FigureRight(figure);
+    return BookUserHolds(book, r.Item, r.Bit);
+}
 
 inline constexpr CellFlags cfWithheld = cfConcealed | cfAlignRight;
 
@@ -34,6 +80,14 @@ template <class Row> struct TRowColumn
     int Bit = 0;
     bool (*Rule)(Row &row) = nullptr;
     int Withheld = cfWithheld;
+
+    // A column of a price figure: shown by that figure's right.
+    static TRowColumn Figure(const char *caption, std::function<QVariant(Row &row)> value, int flags,
+                             bool hidden, TPriceFigure figure)
+    {
+        const TFigureRight r = FigureRight(figure);
+        return {caption, std::move(value), flags, hidden, r.Item, r.Bit};
+    }
 
     bool ShownTo(Row &row) const
     {
@@ -84,8 +138,9 @@ template <class Row> struct TColumnTable
         if (!Has(column))
             return OutsideFlags;
         const TRowColumn<Row> &c = Columns[column];
+        // A withheld cell of a summable column keeps the mark: the column's total is withheld too.
         if (!c.ShownTo(row))
-            return c.Withheld;
+            return c.Withheld | (c.Flags & cfSummable);
         return c.Flags;
     }
 };

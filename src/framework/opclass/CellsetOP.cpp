@@ -127,11 +127,12 @@ bool TCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCa
 {
     auto cs = cellSet();
     if (!cs) {
-        total = QVariant(0);
+        total = QVariant();
         return false;
     }
     return SumCellColumn(
-        rowCount(), displayCol, [&cs](int c, int r) { return cs->GetValue(c, r); }, total, progress);
+        rowCount(), displayCol, [&cs](int c, int r) { return cs->GetValue(c, r); },
+        [&cs](int c, int r) { return cs->GetFlags(c, r); }, total, progress);
 }
 
 bool TCellsetOP::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)

@@ -297,18 +297,27 @@ TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringLi
     return widths;
 }
 
-bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
-                   IProgressTaskCallback *progress, const QString &caption, const QString &text)
+bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellFlagsFn &flags,
+                   QVariant &total, IProgressTaskCallback *progress, const QString &caption,
+                   const QString &text)
 {
-    total = QVariant(0);
+    total = QVariant();
     TProgressThrottle throttle(progress);
     if (progress)
         progress->BeginTask(caption);
     bool cancelled = false;
+    bool concealed = false;
     for (int r = 0; r < rows; ++r) {
-        const QVariant v = value(column, r);
-        if (VarIsNumeric(v))
-            total = VarAdd(v, total);
+        const int f = flags(column, r);
+        if ((f & cfConcealed) && (f & cfSummable))
+            concealed = true;
+        else if ((f & cfSummable) && !(f & cfConcealed)) {
+            const QVariant v = value(column, r);
+            if (!total.isValid())
+                total = QVariant(0);
+            if (VarIsNumeric(v))
+                total = VarAdd(v, total);
+        }
         if (throttle.Due()) {
             progress->SetProgress(r, rows, text);
             if (progress->IsCancelled()) {
@@ -317,6 +326,8 @@ bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &to
             }
         }
     }
+    if (concealed)
+        total = ConcealedCellText();
     if (progress)
         progress->EndTask();
     return cancelled;
@@ -566,12 +577,13 @@ bool TDesignAbleCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProg
     auto s = source();
     Ref<IInterfaceList> rows = s ? s->GetRows() : Ref<IInterfaceList>();
     if (!rows) {
-        total = QVariant(0);
+        total = QVariant();
         return false;
     }
     return SumCellColumn(
         rows->GetCount(), Layout()->DisplayToAbsolute(displayCol),
-        [&s](int c, int r) { return s->GetValue(c, r); }, total, progress);
+        [&s](int c, int r) { return s->GetValue(c, r); }, [&s](int c, int r) { return s->GetFlags(c, r); },
+        total, progress);
 }
 
 bool TDesignAbleCellsetOP::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)

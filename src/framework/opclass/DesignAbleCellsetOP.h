@@ -41,9 +41,12 @@ QVariant VarAdd(const QVariant &a, const QVariant &b);
 TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringList &headers, int rows,
                                     const TIntegerDynArray &columns, const TCellValueFn &value,
                                     const TCellFlagsFn &flags);
-// Totals the numeric values of a column; true when cancelled.
-bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
-                   IProgressTaskCallback *progress, const QString &caption = QStringLiteral("开始读取数据"),
+// Totals the cells of a column marked summable; true when cancelled. The total is no number when no
+// cell is summable (a date, a state, a room's quantity in a list of several rooms), and "***" when
+// a summable cell is concealed from the user: a sum of the others would pass for the total.
+bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellFlagsFn &flags,
+                   QVariant &total, IProgressTaskCallback *progress,
+                   const QString &caption = QStringLiteral("开始读取数据"),
                    const QString &text = QStringLiteral("读取数据中"));
 // Money total of rows top..bottom of a column; an empty text when no value was a number, and
 // "***" when a cell is concealed from the user: a sum of the others would pass for the total.

@@ -9,6 +9,7 @@
 #include "CellsetPrint.h"
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -63,10 +64,12 @@ void SetPrintTitleReader(TPrintTitleReader reader)
     printTitleReader() = std::move(reader);
 }
 
-QString TotalInWordsLine(const Currency &total)
+QString TotalInWordsLine(const std::optional<Currency> &total)
 {
+    if (!total)
+        return Format(QStringLiteral("合计(金额大写):%0:s  合计(金额小写):%0:s  "), {ConcealedCellText()});
     return Format(QStringLiteral("合计(金额大写):%s  合计(金额小写):%s元  "),
-                  {AmountToChineseUpper(total), FormatCurr(QStringLiteral(",0.00"), total)});
+                  {AmountToChineseUpper(*total), FormatCurr(QStringLiteral(",0.00"), *total)});
 }
 
 TVoucherPrintOptions ReadVoucherPrintOptions(const TVoucherPrintKind &kind, const QString &xml)

@@ -97,8 +97,9 @@ public:
     virtual QString OptionTitleName() { return {}; }
 };
 
-// "合计(金额大写):%s  合计(金额小写):%s元  " and the like: the amount in capitals and figures.
-QString TotalInWordsLine(const Currency &total);
+// "合计(金额大写):%s  合计(金额小写):%s元  ": the amount in capitals and figures; "***" for both
+// when the user may not see it (no total).
+QString TotalInWordsLine(const std::optional<Currency> &total);
 // The kind's defaults with the stored element's attributes over them (any text that reads as a
 // Boolean: true/false or a number, non-zero meaning true).
 TVoucherPrintOptions ReadVoucherPrintOptions(const TVoucherPrintKind &kind, const QString &xml);

@@ -279,8 +279,9 @@ bool TFolderOp::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCal
 {
     const int abs = absoluteColumn(displayCol);
     return SumCellColumn(
-        Rows->GetCount(), abs, [this](int c, int r) { return AbsoluteValue(c, r); }, total, progress,
-        QStringLiteral("求和"), QStringLiteral("运算中"));
+        Rows->GetCount(), abs, [this](int c, int r) { return AbsoluteValue(c, r); },
+        [this](int c, int r) { return AbsoluteFlags(c, r); }, total, progress, QStringLiteral("求和"),
+        QStringLiteral("运算中"));
 }
 
 bool TFolderOp::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)
@@ -289,7 +290,7 @@ bool TFolderOp::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVa
     Layout()->EnsureColumns();
     const int display = Layout()->GetSortDisplayIndex();
     if (display < 0) {
-        total = QVariant(0);
+        total = QVariant();
         return false;
     }
     return SumColumn(reserved, display, total, progress);

@@ -335,6 +335,9 @@ TBoundStatement TSqlPathFolderChildFolderOP::GetListStatement()
 
 Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
 {
+    // A folder is added to its parent as a record is: with the right to add in it.
+    if (!CheckActionRight(controller(), eaNew, QStringLiteral("新建 文件夹"), false))
+        return {};
     QStringList captions;
     for (const Ref<IInterface> &item : itemsOf(GetItems().get()))
         if (auto e = query<IElement>(item))
@@ -616,6 +619,9 @@ HResult TSQLPathFolderOP::RenameByPrompt()
     auto f = folder();
     if (!f)
         return E_FAIL;
+    // Refused before the name is asked, as a new folder is.
+    if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
+        return S_FALSE;
     QString value = f->GetFolderName();
     if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), value))
         return S_FALSE;

@@ -57,8 +57,25 @@ void MainWindowFixture::SetUp()
     };
 }
 
+void MainWindowFixture::closeWhatIsLeftOpen()
+{
+    watchdog.setInterval(3000);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            leftOpen << QStringLiteral("pop-up");
+            popup->close();
+        }
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            leftOpen << modal->windowTitle();
+            modal->close();
+        }
+    });
+    watchdog.start();
+}
+
 void MainWindowFixture::TearDown()
 {
+    watchdog.stop();
     SetMasterDialogRunner({});
     window.reset();
     if (!serverDatabase.isEmpty())

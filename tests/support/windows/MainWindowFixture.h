@@ -11,6 +11,7 @@
 
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "framework/comm/DialogAnswerer.h"
 #include "forms/masterdata/FmRecord.h"
@@ -101,6 +102,12 @@ protected:
         });
     }
     int masterForms = 0;
+    // From now on, whatever pop-up or modal box is still open every few seconds is closed and
+    // named in leftOpen ("pop-up" for a menu), so that a box nobody answers fails the test rather
+    // than hanging it.
+    void closeWhatIsLeftOpen();
+    QStringList leftOpen;
+    QTimer watchdog;
 
     QTemporaryDir dir;
     QByteArray oldDataHome;

@@ -1401,12 +1401,20 @@ void TCellView::ColumnClick(int displayColumn)
         setFocusMark(focusRow);
         // Written last: a list still reading when clicked shows all its rows once resynchronised,
         // and the count written then must not replace the total.
-        if (VarIsNumeric(total) && window) {
+        // Only a column marked summable has a total; one with a cell the user may not see shows
+        // none ("***").
+        if (window) {
             const int sortColumn = layout->GetSortDisplayIndex();
             const int flags = source->GetFlags(sortColumn >= 0 ? sortColumn : displayColumn, 0);
-            window->SetSummaryText(
-                Format(QStringLiteral("求和(%s)=%s|共%d条"),
-                       {layout->GetDisplayCaption(displayColumn), CellViewText(flags, total), count}));
+            const QString caption = layout->GetDisplayCaption(displayColumn);
+            if (VarIsNumeric(total))
+                window->SetSummaryText(Format(QStringLiteral("求和(%s)=%s|共%d条"),
+                                              {caption, CellViewText(flags, total), count}));
+            else if (total.toString() == ConcealedCellText())
+                window->SetSummaryText(
+                    Format(QStringLiteral("求和(%s)=%s|共%d条"), {caption, ConcealedCellText(), count}));
+            else
+                window->SetSummaryText(Format(QStringLiteral("共 %0:d 条"), {count}));
         }
     }
     if (progress)
