@@ -657,11 +657,13 @@ TEST_P(UserBookTest, AUserThatCannotBeSavedSaysWhyAndKeepsTheForm)
         const char *what;
         QString typed; // the name typed first
         std::function<void()> before, after;
+        QString says; // what the message says after it names the user
     };
-    std::vector<Case> cases{{"full disk", QStringLiteral("qian"), fillDisk, freeDisk}};
-    if (server)
-        cases.push_back(
-            {"NUL in the name", QStringLiteral("li") + QChar(0) + QStringLiteral("si"), [] {}, [] {}});
+    std::vector<Case> cases{{"full disk", QStringLiteral("qian"), fillDisk, freeDisk,
+                             QStringLiteral("未能保存,没有作任何改动。\r\n\r\n原因:")}};
+    // A NUL is refused before the book is asked, naming the field.
+    cases.push_back({"NUL in the name", QStringLiteral("li") + QChar(0) + QStringLiteral("si"), [] {}, [] {},
+                     QStringLiteral("原因:用户名的第 3 个字符是空字符(NUL),不能保存")});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString good = QString(c.typed).remove(QChar(0));
@@ -681,10 +683,9 @@ TEST_P(UserBookTest, AUserThatCannotBeSavedSaysWhyAndKeepsTheForm)
         EXPECT_EQ(newable->New(created), S_OK);
         EXPECT_EQ(editor->news, 2) << "the form came back once";
         ASSERT_FALSE(host.messages.isEmpty());
-        EXPECT_TRUE(host.messages.first().startsWith(QStringLiteral("用户帐户 ")))
+        EXPECT_TRUE(host.messages.first().startsWith(QStringLiteral("用户帐户")))
             << host.messages.first().toStdString();
-        EXPECT_TRUE(host.messages.first().contains(QStringLiteral("未能保存,没有作任何改动。\r\n\r\n原因:")))
-            << host.messages.first().toStdString();
+        EXPECT_TRUE(host.messages.first().contains(c.says)) << host.messages.first().toStdString();
         EXPECT_EQ(users(good), 1);
     }
     // An edit refused the same way: said, the form back, stored when saved again.
