@@ -193,6 +193,14 @@ public:
     QString className() const override { return QStringLiteral("TAdvCommWareRow"); }
 };
 
+// A part's assembly template: each raw part at its cost, so its price is withheld as a cost is;
+// stored under the plain line's name, as templates were before.
+class TAssemblyModelAdvWareRow : public TAdvCommWareRow
+{
+public:
+    std::optional<TPriceFigure> OwnPriceFigure() override { return TPriceFigure::Cost; }
+};
+
 class TMoveAdvWareRow : public TAdvCommWareRow
 {
 public:

@@ -171,7 +171,7 @@ private:
 class TCommWareset : public TWareRowset
 {
 public:
-    TCommWareset() : TWareRowset(&NewWareRowOf<TAdvCommWareRow>) {}
+    TCommWareset() : TWareRowset(&NewWareRowOf<TAssemblyModelAdvWareRow>) {}
     Ref<TWareSet> NewEmptySetOf() override;
     QString className() const override { return QStringLiteral("TCommWareset"); }
 };

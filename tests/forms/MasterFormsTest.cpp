@@ -24,6 +24,8 @@
 #include "forms/masterdata/FmMasterRecord.h"
 #include "forms/masterdata/FmWare.h"
 #include "forms/masterdata/FmWareAssembly.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/RowColumns.h"
 #include "forms/masterdata/FmWareInventory.h"
 #include "masterdata/RecordHelpers.h"
 #include "support/windows/GridInput.h"
@@ -717,6 +719,46 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
     const int before = shown;
     EXPECT_EQ(kit->ShowAssemblyModelDialog(), S_FALSE);
     EXPECT_EQ(shown, before);
+}
+
+// The template prices each raw part at its cost: a clerk with only the reference purchase price sees
+// the cost in no cell, foot, total or hint, and the kit's cost is still stored from it.
+TEST_P(MasterFormsTest, AssemblyModelWithholdsItsCostsFromAClerk)
+{
+    const TWareSetServices installed = WareSetServices();
+    InstallDocumentLines();
+    struct Restore
+    {
+        TWareSetServices services;
+        ~Restore() { SetWareSetServices(services); }
+    } restore{installed};
+    setBusinessDate(date(2024, 3, 15));
+    Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
+    Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
+    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("LX-1"));
+    ASSERT_EQ(a->Save(), S_OK);
+    stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency::fromDouble(277.38), date(2024, 3, 1));
+    user->masks[GUID_InPriceAuthority] = 1u << FigureRight(TPriceFigure::ReferencePurchase).Bit;
+    onForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &d) {
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 1, a->GetSerialCode()));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 4, 1, QStringLiteral("2")));
+        d.UpdateCost();
+        QStringList shown{d.LbSum->text(), d.EAssmblyCostprice->text()};
+        for (int col = 1; col <= 6; ++col)
+            shown << d.DrawGrid1->CellText(col, 1) << d.DrawGrid1->FootText(col)
+                  << d.DrawGrid1->CellHint(col, 1);
+        for (const QString &text : shown) {
+            EXPECT_FALSE(text.contains(QStringLiteral("277.38"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("554.76"))) << text.toStdString();
+        }
+        EXPECT_EQ(d.LbSum->text(), ConcealedCellText());
+        EXPECT_EQ(d.EAssmblyCostprice->text(), ConcealedCellText());
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+    });
+    ASSERT_EQ(kit->ShowAssemblyModelDialog(), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select AssemblyCostPrice from EWare where IID=") + lit(kit->GetID()))
+                  .toDouble(),
+              554.76);
 }
 
 } // namespace

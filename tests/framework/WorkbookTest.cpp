@@ -235,7 +235,6 @@ QByteArray sharedReferenceRows(int cells, qint64 size)
 // crashed. Prints its time and peak memory with name.
 int readInChild(const QString &path, const char *message, const char *name)
 {
-    const qint64 MiB = 1024 * 1024;
     QElapsedTimer clock;
     clock.start();
     const pid_t child = fork();
@@ -243,6 +242,7 @@ int readInChild(const QString &path, const char *message, const char *name)
         return -2;
     if (child == 0) {
 #if !defined(ZQ_UNDER_ASAN)
+        const qint64 MiB = 1024 * 1024;
         const rlimit limit{1536 * MiB, 1536 * MiB};
         setrlimit(RLIMIT_AS, &limit);
 #endif

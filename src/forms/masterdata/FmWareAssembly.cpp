@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/MoneyEdit.h"
@@ -138,8 +140,10 @@ Currency TFmWareAssemblymodel::Cost() const
 
 void TFmWareAssemblymodel::UpdateCost()
 {
-    LbSum->setText((lines_ ? lines_->GetTotalAmount() : Currency()).toString());
-    EAssmblyCostprice->setText(Cost().toString());
+    // The lines are priced at cost: a user who may not see costs sees neither total.
+    const bool seen = SeesFigure(book_.get(), TPriceFigure::Cost);
+    LbSum->setText(seen ? (lines_ ? lines_->GetTotalAmount() : Currency()).toString() : ConcealedCellText());
+    EAssmblyCostprice->setText(seen ? Cost().toString() : ConcealedCellText());
 }
 
 void TFmWareAssemblymodel::OkClicked()
