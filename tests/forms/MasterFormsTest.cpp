@@ -642,16 +642,17 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
               -1);
 }
 
+// The model's lines are a document line set: the line sets are installed for one test only.
+struct DocumentLinesInstalled
+{
+    TWareSetServices before = WareSetServices();
+    DocumentLinesInstalled() { InstallDocumentLines(); }
+    ~DocumentLinesInstalled() { SetWareSetServices(before); }
+};
+
 TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
 {
-    // The model's lines are a document line set: the line sets are installed for this test only.
-    const TWareSetServices installed = WareSetServices();
-    InstallDocumentLines();
-    struct Restore
-    {
-        TWareSetServices services;
-        ~Restore() { SetWareSetServices(services); }
-    } restore{installed};
+    const DocumentLinesInstalled installed;
     setBusinessDate(date(2024, 3, 15));
     Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
     Ref<TWareElement> b = newWare(QStringLiteral("密封圈"), Currency(3));
@@ -725,13 +726,7 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
 // the cost in no cell, foot, total or hint, and the kit's cost is still stored from it.
 TEST_P(MasterFormsTest, AssemblyModelWithholdsItsCostsFromAClerk)
 {
-    const TWareSetServices installed = WareSetServices();
-    InstallDocumentLines();
-    struct Restore
-    {
-        TWareSetServices services;
-        ~Restore() { SetWareSetServices(services); }
-    } restore{installed};
+    const DocumentLinesInstalled installed;
     setBusinessDate(date(2024, 3, 15));
     Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
     Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
