@@ -80,14 +80,22 @@ int fail(const QString &what)
     return 2;
 }
 
-// Says it is ready (the file GO.ready.<pid>) and waits for the file GO, at most limitMs; false when
-// it could not say so or GO did not come.
-bool readyThenWaitFor(const QString &go, qint64 limitMs)
+// Says it is ready for the file GO: writes GO.ready.<pid>; false when it cannot.
+bool sayReady(const QString &go)
 {
     QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
     if (!ready.open(QIODevice::WriteOnly))
         return false;
     ready.close();
+    return true;
+}
+
+// Says it is ready and waits for the file GO, at most limitMs; false when it could not say so or
+// GO did not come.
+bool readyThenWaitFor(const QString &go, qint64 limitMs)
+{
+    if (!sayReady(go))
+        return false;
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(go)) {
@@ -189,11 +197,8 @@ int main(int argc, char **argv)
         d->SetID(provider);
         if (d->VoucherOp()->Load() != S_OK || d->Status != 0)
             return fail(QStringLiteral("cannot load the invoice"));
-        QFile ready(args[at + 1] + QStringLiteral(".ready.") +
-                    QString::number(QCoreApplication::applicationPid()));
-        if (!ready.open(QIODevice::WriteOnly))
+        if (!sayReady(args[at + 1]))
             return fail(QStringLiteral("cannot say it is ready"));
-        ready.close();
         while (!QFile::exists(args[at + 1]))
             QThread::msleep(5);
         const HResult hr = d->GetRedOp() ? d->GetRedOp()->Red(true) : E_FAIL;
@@ -344,11 +349,8 @@ int main(int argc, char **argv)
             fileBook->StartFileCheck();
         }
         if (gate && i == count) {
-            QFile ready(qEnvironmentVariable("ZQ_WRITER_GO") + QStringLiteral(".ready.") +
-                        QString::number(QCoreApplication::applicationPid()));
-            if (!ready.open(QIODevice::WriteOnly))
+            if (!sayReady(qEnvironmentVariable("ZQ_WRITER_GO")))
                 return fail(QStringLiteral("cannot say it is ready"));
-            ready.close();
             QElapsedTimer waited;
             waited.start();
             while (fileBook && !fileBook->FileCheckEnded() && waited.elapsed() < 60000)
