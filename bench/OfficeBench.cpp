@@ -12,10 +12,13 @@
 // failures, beside the raw engine's postings per second and the ratio to it, the raw engine's p50,
 // p95, longest and failures (it gives up after the program's busy limit too), the p95 of the time
 // each side held the file's write lock in a posting (hold_p95_ms, raw_hold_p95_ms) and the
-// program's p95 over the raw engine's
-// (p95_x_raw), the writers' own CPU per posting (client_cpu_ms) and per desk's
-// start, login and first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure
-// equals its recomputation from the rows, checked after each run).
+// program's p95 over the raw engine's (p95_x_raw); then the raw engine once more with its
+// connections taking turns, so that none fails (turn_p50_ms, turn_p95_ms, turn_max_ms,
+// turn_failures, turn_postings_per_s), and the program's p95 over that floor (p95_x_turn): the raw
+// engine's own p95 counts only the postings that went in, and under a steady load those are mostly
+// the ones that found the lock free while others waited out the limit; the writers' own CPU per posting
+// (client_cpu_ms) and per desk's start, login and first postings (client_start_cpu_ms), and kept_exact (1
+// when every kept figure equals its recomputation from the rows, checked after each run).
 //
 //   bench_office [--parts N] [--seconds S] [--file] [--partner-per-desk] [benchmark options]
 // The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -280,6 +284,8 @@ RunResult runDesks(Office &o, int desks)
             ++r.failures;
             continue;
         }
+        if (const QByteArray said = p->readAllStandardError(); !said.isEmpty())
+            std::fprintf(stderr, "writer %d: %s", int(&p - procs.data()), said.constData());
         r.postings += head[1].toLongLong();
         r.failures += head[3].toLongLong();
         r.postingCpuMs += head.value(5).toDouble();
@@ -304,9 +310,37 @@ struct RawResult
     std::vector<double> latencies, holds;
 };
 
-// The raw engine: one connection per desk writing the same rows for the same time.
-RawResult runRaw(Office &o, int desks)
+// Desks in turn: whoever asked first writes next, handed over at once. The engine's own wait
+// keeps no queue, so under a steady load some of its connections win again and again while others
+// wait out the limit and fail; taking turns is the least wait a book can give when no posting may
+// fail, the floor for the program's p95.
+class TurnQueue
 {
+public:
+    void take()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        const quint64 mine = next_++;
+        turn_.wait(lock, [&] { return serving_ == mine; });
+    }
+    void pass()
+    {
+        const std::lock_guard<std::mutex> lock(m_);
+        ++serving_;
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable turn_;
+    quint64 next_ = 0, serving_ = 0;
+};
+
+// The raw engine: one connection per desk writing the same rows for the same time; with inTurn
+// the desks take turns (TurnQueue) instead of racing for the lock.
+RawResult runRaw(Office &o, int desks, bool inTurn = false)
+{
+    TurnQueue turns;
     const QString day = QStringLiteral("current_date");
     if (!g_file)
         o.db->exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS RawNumbers"));
@@ -341,7 +375,11 @@ RawResult runRaw(Office &o, int desks)
                 const QString id = Guid::create().toString(), money = Guid::create().toString();
                 const QString href = (issue ? GUID_OutStoreRoomManager : GUID_InStoreRoomManager).toString() +
                                      QStringLiteral(".items[") + id + QLatin1Char(']');
-                const QString number = g_file ? QStringLiteral("'R%1-%2-%3'").arg(desks).arg(d).arg(i)
+                const QString number = g_file ? QStringLiteral("'%1%2-%3-%4'")
+                                                    .arg(inTurn ? QLatin1Char('T') : QLatin1Char('R'))
+                                                    .arg(desks)
+                                                    .arg(d)
+                                                    .arg(i)
                                               : QStringLiteral("'R' || nextval('RawNumbers')");
                 QStringList sql;
                 // The file engine's BEGIN IMMEDIATE runs apart, so that the time the lock is held shows.
@@ -383,6 +421,8 @@ RawResult runRaw(Office &o, int desks)
                 bool ok = false;
                 const auto started = std::chrono::steady_clock::now();
                 auto locked = started;
+                if (inTurn)
+                    turns.take();
                 if (g_file) {
                     ok = sqlite3_exec(lite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
                     locked = std::chrono::steady_clock::now();
@@ -397,6 +437,8 @@ RawResult runRaw(Office &o, int desks)
                         PQclear(PQexec(pgc, "ROLLBACK"));
                 }
                 const auto ended = std::chrono::steady_clock::now();
+                if (inTurn)
+                    turns.pass();
                 if (ok) {
                     ++done;
                     ownLatencies.push_back(
@@ -452,6 +494,7 @@ void BM_Office(benchmark::State &state)
         RunResult r = runDesks(*g_office, desks);
         state.SetIterationTime(std::max(r.seconds, 1e-3));
         const RawResult raw = runRaw(*g_office, desks);
+        const RawResult inTurn = runRaw(*g_office, desks, true);
         const QStringList wrong = test::KeptFiguresMismatches(g_office->book->GetSqlDataConn().get());
         for (const QString &w : wrong.mid(0, 5))
             std::fprintf(stderr, "kept figure off: %s\n", w.toUtf8().constData());
@@ -468,6 +511,14 @@ void BM_Office(benchmark::State &state)
         state.counters["raw_p95_ms"] = rawP95;
         state.counters["raw_max_ms"] = percentile(raw.latencies, 1.0);
         state.counters["raw_failures"] = double(raw.failures);
+        const double inTurnP95 = percentile(inTurn.latencies, 0.95);
+        state.counters["turn_p50_ms"] = percentile(inTurn.latencies, 0.5);
+        state.counters["turn_p95_ms"] = inTurnP95;
+        state.counters["turn_max_ms"] = percentile(inTurn.latencies, 1.0);
+        state.counters["turn_failures"] = double(inTurn.failures);
+        state.counters["turn_postings_per_s"] =
+            inTurn.seconds > 0 ? double(inTurn.postings) / inTurn.seconds : 0;
+        state.counters["p95_x_turn"] = inTurnP95 > 0 ? p95 / inTurnP95 : 0;
         state.counters["hold_p95_ms"] = percentile(r.holds, 0.95);
         state.counters["raw_hold_p95_ms"] = percentile(raw.holds, 0.95);
         state.counters["p95_x_raw"] = rawP95 > 0 ? p95 / rawP95 : 0;

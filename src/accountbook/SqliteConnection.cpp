@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <QDateTime>
 #include <QDir>
@@ -427,7 +428,11 @@ int busyStep(qint64 &start, int count, bool holdsWrite = false)
     const qint64 waited = now - start;
     if (waited >= DbBusyLimitMs())
         return 0;
-    sqlite3_sleep(holdsWrite || waited >= 150 ? 1 : waited >= 40 ? 2 : 5);
+    // A commit waits only for readers, whose statements last a fraction of a millisecond.
+    if (holdsWrite)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    else
+        sqlite3_sleep(waited >= 150 ? 1 : waited >= 40 ? 2 : 5);
     return 1;
 }
 

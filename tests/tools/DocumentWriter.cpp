@@ -34,6 +34,7 @@
 //   ZQ_WRITER_PASSWORD)
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -49,7 +50,9 @@
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/ProgramIntf.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
@@ -254,12 +257,21 @@ int main(int argc, char **argv)
         d->FirstMoney = Currency(1);
         return d;
     };
+    // A timed desk answers an issue's short-stock question as a clerk who knows the goods are on
+    // the shelf ("是": the parts are drawn from the whole book, another desk may have issued them);
+    // any other question is left unanswered and fails the posting.
+    TConversation shortStockYes;
+    shortStockYes.AnswerAtOnce(
+        [](const TUserMessage &m) { return m.Text.contains(QStringLiteral("库存不足")) ? int(IDYES) : 0; });
     // Logged in: with ZQ_WRITER_GO it posts a receipt and an issue (a desk's first postings also
     // open its numbers session and have the server compile what they run, as at the start of a
     // desk's day), says so (GO.ready.<pid>) and waits for the file GO, so that all desks post in the
     // same time, none of them still starting.
     const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
     if (mix && !go.isEmpty()) {
+        std::optional<TConversationScope> answering;
+        if (seconds > 0)
+            answering.emplace(&shortStockYes);
         for (int i = 0; i < 2; ++i)
             if (mixDocument(i)->VoucherOp()->Save(true) != S_OK)
                 return fail(QStringLiteral("the first postings failed: %1").arg(LastDbErrorDetails()));
@@ -288,12 +300,16 @@ int main(int argc, char **argv)
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
         Ref<TTradeVoucher> d = mixDocument(i);
         const qint64 started = clock.nsecsElapsed();
+        std::optional<TConversationScope> answering;
+        if (seconds > 0)
+            answering.emplace(&shortStockYes);
         HResult hr = d->VoucherOp()->Save(true);
+        answering.reset();
         if (seconds > 0) {
             if (hr == S_OK)
                 latencies << QString::number((clock.nsecsElapsed() - started) / 1e6, 'f', 2);
-            else
-                ++failed;
+            else if (++failed <= 3)
+                std::fprintf(stderr, "posting %d failed: %s\n", i, LastDbErrorDetails().toUtf8().constData());
             continue;
         }
         if (hr == S_OK && i % 5 == 4)
