@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QUrl>
@@ -27,6 +28,8 @@
 namespace zq {
 
 namespace {
+
+Q_LOGGING_CATEGORY(fileLog, "zq.failure")
 
 constexpr int kBusyMs = 5000;
 // Pages copied between two progress reports of an online copy.
@@ -54,15 +57,15 @@ QString writeFailure(const QIODevice &device, const QString &path)
     const auto *file = qobject_cast<const QFileDevice *>(&device);
     if ((file && file->error() == QFileDevice::ResourceError) || diskFullErrno(errno))
         return DiskFullText(path);
-    return device.errorString();
+    return file ? FileFailureReason(*file) : QStringLiteral("写入出错");
 }
 
 // Why writing path failed with errno error.
 QString writeFailure(int error, const QString &path)
 {
-    return diskFullErrno(error) ? DiskFullText(path)
-                                : Format(QStringLiteral("无法写入文件 %s:%s"),
-                                         {path, QString::fromLocal8Bit(strerror(error))});
+    return diskFullErrno(error)
+               ? DiskFullText(path)
+               : Format(QStringLiteral("无法写入文件 %s:%s"), {path, FileFailureReason(error)});
 }
 
 bool fsyncPath(const QString &path, bool folder)
@@ -178,8 +181,7 @@ bool copyBytes(sqlite3 *source, int target, const QString &caption, QString &err
                 error =
                     diskFullErrno(why)
                         ? DiskFullText(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(target)))
-                        : Format(QStringLiteral("无法复制文件 %s:%s"),
-                                 {name, QString::fromLocal8Bit(strerror(why))});
+                        : Format(QStringLiteral("无法复制文件 %s:%s"), {name, FileFailureReason(why)});
                 ok = false;
             } else {
                 written += n;
@@ -266,7 +268,7 @@ bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, const QString &out
     while (ok && flush != Z_FINISH) {
         const qint64 n = in.read(input.data(), kBackupChunk);
         if (n < 0) {
-            error = in.errorString();
+            error = FileFailureReason(in);
             ok = false;
             break;
         }
@@ -586,9 +588,8 @@ bool TToolTempFile::Create(const QString &beside, QString &error)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            error = Format(
-                QStringLiteral("无法在文件夹 %s 中写入文件:%s"),
-                {QDir::toNativeSeparators(folder.absolutePath()), QString::fromLocal8Bit(strerror(errno))});
+            error = Format(QStringLiteral("无法在文件夹 %s 中写入文件:%s"),
+                           {QDir::toNativeSeparators(folder.absolutePath()), FileFailureReason(errno)});
             return false;
         }
         // A cleaner may have taken the new file between its making and its lock: then make another.
@@ -709,7 +710,7 @@ bool TAtomicFile::Open(QString &error)
     device_ = std::make_unique<QFile>(temp_.Path());
     if (device_->open(temp_.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return true;
-    error = Format(QStringLiteral("无法写入文件 %s:%s"), {temp_.Path(), device_->errorString()});
+    error = Format(QStringLiteral("无法写入文件 %s:%s"), {temp_.Path(), FileFailureReason(*device_)});
     return false;
 }
 
@@ -752,9 +753,9 @@ bool TAtomicFile::Commit(QString &error, bool replace, QFileDevice::Permissions 
                        ? ::rename(from.constData(), to.constData())
                        : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (rc != 0) {
-        error = errno == EEXIST ? Format(QStringLiteral("文件 %s 已经存在。"), {target_})
-                                : Format(QStringLiteral("无法写入文件 %s:%s"),
-                                         {target_, QString::fromLocal8Bit(strerror(errno))});
+        error = errno == EEXIST
+                    ? Format(QStringLiteral("文件 %s 已经存在。"), {target_})
+                    : Format(QStringLiteral("无法写入文件 %s:%s"), {target_, FileFailureReason(errno)});
         return false;
     }
     temp_.Keep();
@@ -768,7 +769,7 @@ bool PackFile(const QString &source, const QString &target, QString &error, IPro
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        error = Format(QStringLiteral("无法读取文件 %s:%s"), {source, in.errorString()});
+        error = Format(QStringLiteral("无法读取文件 %s:%s"), {source, FileFailureReason(in)});
         return false;
     }
     TAtomicFile out(target);
@@ -796,7 +797,7 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
 {
     QFile in(packed);
     if (!in.open(QIODevice::ReadOnly)) {
-        error = Format(QStringLiteral("无法读取文件 %s:%s"), {packed, in.errorString()});
+        error = Format(QStringLiteral("无法读取文件 %s:%s"), {packed, FileFailureReason(in)});
         return false;
     }
     // The bounds of the expanded size: a sane ratio to the packed size, and the free space where
@@ -860,7 +861,7 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
     while (ok && rc != Z_STREAM_END) {
         const qint64 n = in.read(input.data(), kBackupChunk);
         if (n < 0) {
-            error = in.errorString();
+            error = FileFailureReason(in);
             ok = false;
             break;
         }
@@ -927,6 +928,73 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
 }
 
 // ---- Book files --------------------------------------------------------------------------------
+
+QString FileFailureReason(int error)
+{
+    qCWarning(fileLog, "file operation failed: %s", strerror(error));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有访问权限");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EEXIST:
+        return QStringLiteral("文件已经存在");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹,不是文件");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一部分不是文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EFBIG:
+        return QStringLiteral("文件太大");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被使用");
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+    default:
+        return Format(QStringLiteral("系统错误(代码 %d)"), {error});
+    }
+}
+
+QString FileFailureReason(const QIODevice &device)
+{
+    qCWarning(fileLog, "file operation failed: %s", qUtf8Printable(device.errorString()));
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    switch (file ? file->error() : QFileDevice::UnspecifiedError) {
+    case QFileDevice::ReadError:
+        return QStringLiteral("读取出错");
+    case QFileDevice::WriteError:
+        return QStringLiteral("写入出错");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("磁盘空间或系统资源不足");
+    case QFileDevice::OpenError:
+        return QStringLiteral("无法打开");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("没有访问权限");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("操作超时");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("无法删除");
+    case QFileDevice::RenameError:
+        return QStringLiteral("无法改名");
+    case QFileDevice::CopyError:
+        return QStringLiteral("无法复制");
+    case QFileDevice::ResizeError:
+        return QStringLiteral("无法改变文件大小");
+    default:
+        return QStringLiteral("文件操作出错");
+    }
+}
 
 QString DiskFullText(const QString &path)
 {
@@ -1114,7 +1182,7 @@ bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressT
     QFile device(expanded_->Path());
     bool unpacked = device.open(expanded_->Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
     if (!unpacked)
-        error = device.errorString();
+        error = FileFailureReason(device);
     unpacked = unpacked && UnpackFile(backupFile, device, error, progress, true, expanded_->Path());
     if (unpacked && !device.flush()) {
         error = writeFailure(device, expanded_->Path());
@@ -1217,8 +1285,7 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
     ok = ok && ::rename(QFile::encodeName(expanded_->Path()).constData(),
                         QFile::encodeName(dataFile_).constData()) == 0;
     if (!ok) {
-        error = Format(QStringLiteral("无法写入文件 %s:%s"),
-                       {dataFile_, QString::fromLocal8Bit(strerror(errno))});
+        error = Format(QStringLiteral("无法写入文件 %s:%s"), {dataFile_, FileFailureReason(errno)});
         if (progress)
             progress->EndTask();
         return false;

@@ -163,6 +163,11 @@ bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKin
 // The message for a disk with no room left for path: the folder and the disk, in the user's words.
 QString DiskFullText(const QString &path);
 
+// Why a file operation failed, in the user's words, from the system's error number or a file
+// device's error; the system's own text goes to the log.
+QString FileFailureReason(int error);
+QString FileFailureReason(const QIODevice &device);
+
 // Where the safety copies of a book go: the folder "backup" beside the data file.
 QString BookBackupFolder(const QString &dataFile);
 

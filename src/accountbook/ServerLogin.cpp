@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include "BookFileTools.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -74,7 +75,7 @@ bool rewrite(const QString &key, const QString &newLine, QString &error)
     QFile in(path);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly)) {
-            error = Format(QStringLiteral("无法读取密码文件 %0:s:%1:s"), {path, in.errorString()});
+            error = Format(QStringLiteral("无法读取密码文件 %0:s:%1:s"), {path, FileFailureReason(in)});
             return false;
         }
         for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n')))
@@ -88,12 +89,12 @@ bool rewrite(const QString &key, const QString &newLine, QString &error)
     // libpq ignores a password file that others may read.
     if (!out.open(QIODevice::WriteOnly) ||
         !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        error = Format(QStringLiteral("无法写入密码文件 %0:s:%1:s"), {path, out.errorString()});
+        error = Format(QStringLiteral("无法写入密码文件 %0:s:%1:s"), {path, FileFailureReason(out)});
         return false;
     }
     out.write(lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!out.commit()) {
-        error = Format(QStringLiteral("无法写入密码文件 %0:s:%1:s"), {path, out.errorString()});
+        error = Format(QStringLiteral("无法写入密码文件 %0:s:%1:s"), {path, FileFailureReason(out)});
         return false;
     }
     return true;

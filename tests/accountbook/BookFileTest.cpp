@@ -17,6 +17,9 @@
 #include <chrono>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
 #include "accountbook/AccountBook.h"
 #include "accountbook/zqAccountBook.h"
 #include "accountbook/SchemaMend.h"
@@ -674,6 +677,37 @@ TEST_F(BookFileTest, EngineFailuresAreToldInTheUsersWords)
         }
     }
     SetDbBusyLimitMs(limit);
+}
+
+// A tool that meets a failure of the system says it in the user's words, without the system's text.
+TEST_F(BookFileTest, FileFailuresOfTheToolsAreToldInTheUsersWords)
+{
+    const QString notAFolder = dirFile(QStringLiteral("plain-file"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char *what;
+        std::function<bool(QString &)> run;
+        QString reason;
+        int systemError;
+    } cases[] = {
+        {"backup into a file taken for a folder",
+         [&](QString &error) { return BackupBookFile(book, notAFolder + QStringLiteral("/b.zqbk"), error); },
+         QStringLiteral("路径中有一部分不是文件夹"), ENOTDIR},
+        {"copy into a folder that does not exist",
+         [&](QString &error) { return CopyBookFile(book, dirFile(QStringLiteral("none/copy.wdb")), error); },
+         QStringLiteral("文件或文件夹不存在"), ENOENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_FALSE(c.run(error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QString::fromLocal8Bit(strerror(c.systemError)))) << error.toStdString();
+    }
 }
 
 } // namespace
