@@ -275,7 +275,9 @@ double rawCursor(bench::RawEngine &raw, const QString &select)
 
 // first_ms is the first screen (median); on the server raw_ms is the list statement's raw cursor with
 // its first 1,000 rows on a session already open (the first screen's floor) and ratio first_ms /
-// raw_ms (target: within 2); statements counts what the first screen sent, its look-ups included.
+// raw_ms (target: within 2); on a file raw_ms is the list statement prepared with its first
+// screen's rows stepped on the raw engine; statements counts what the first screen sent, its look-ups
+// included.
 bool g_printStatements = false;
 
 void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book,
@@ -313,6 +315,11 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
             if (listSql.isEmpty())
                 listSql = listStatement(*book.raw, sent + runnable);
             raw.push_back(rawCursor(*book.raw, listSql) * 1e3);
+        } else if (book.raw) {
+            // On a file: the list's statement prepared and its first screen's rows stepped.
+            if (listSql.isEmpty())
+                listSql = listStatement(*book.raw, sent + runnable);
+            raw.push_back(book.raw->FirstRows(listSql, int(rows)) * 1e3);
         }
         held = heapMiB() - before;
         // The rest of the rows, as the idle reading or a sort brings them in.

@@ -1,6 +1,7 @@
 #pragma once
 // The raw engines of the benchmarks: the statements the program sent, run again on the engine
 // without the program (SQLite C API, libpq), each value of every row read.
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -27,6 +28,14 @@ public:
     // The rows of one query and the bytes of their values as text: what the engine hands over,
     // the floor of what a list that keeps every value holds. False with the engine's message.
     virtual bool Measure(const QString &sql, qint64 &rows, qint64 &bytes, std::string &error) = 0;
+    // Seconds to prepare a query and step its first rows, reading each value as text (the floor of
+    // a list's first screen on a file); -1 when it fails or the engine does not say.
+    virtual double FirstRows(const QString &sql, int rows)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(rows);
+        return -1;
+    }
 };
 
 // Steps the statement through every row, reading each value as text; false with the engine's
@@ -91,6 +100,20 @@ public:
         if (rc != SQLITE_DONE)
             error = sqlite3_errmsg(db_);
         return rc == SQLITE_DONE;
+    }
+
+    double FirstRows(const QString &sql, int rows) override
+    {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK || !st)
+            return -1;
+        for (int r = 0; r < rows && sqlite3_step(st) == SQLITE_ROW; ++r)
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sqlite3_finalize(st);
+        return double(t.nsecsElapsed()) / 1e9;
     }
 
 private:

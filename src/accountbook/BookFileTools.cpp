@@ -19,6 +19,7 @@
 #include "Account.h"
 #include "SchemaMend.h"
 #include "SqliteConnection.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -167,12 +168,16 @@ bool copyBytes(sqlite3 *source, int target, const QString &caption, QString &err
     if (progress)
         progress->BeginTask(caption);
     bool ok = true;
-    for (qint64 done = 0; ok && done < size;) {
+    qint64 done = 0;
+    // A piece at a time: the window's event loop turns between two.
+    RunInSteps([&] {
+        if (!ok || done >= size)
+            return false;
         const int want = int(std::min<qint64>(piece, size - done));
         if (!ReadEngineFile(source, done, buffer.data(), want)) {
             error = Format(QStringLiteral("无法读取文件 %s:读写磁盘上的文件时出错。"), {name});
             ok = false;
-            break;
+            return false;
         }
         for (qint64 written = 0; ok && written < want;) {
             const ssize_t n = ::write(target, buffer.constData() + written, size_t(want - written));
@@ -195,7 +200,8 @@ bool copyBytes(sqlite3 *source, int target, const QString &caption, QString &err
                 ok = false;
             }
         }
-    }
+        return ok && done < size;
+    });
     if (progress)
         progress->EndTask();
     return ok;
@@ -215,27 +221,29 @@ bool onlineCopy(sqlite3 *destination, sqlite3 *source, const QString &caption, Q
         progress->BeginTask(caption);
     int rc = SQLITE_OK;
     int busyWaits = 0;
-    while (true) {
+    // A step of the copy at a time: the window's event loop turns between two.
+    RunInSteps([&] {
         rc = sqlite3_backup_step(copy, kCopyPages);
         if (rc == SQLITE_DONE)
-            break;
+            return false;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++busyWaits * 50 > kBusyMs)
-                break;
+                return false;
             sqlite3_sleep(50);
-            continue;
+            return true;
         }
         if (rc != SQLITE_OK)
-            break;
+            return false;
         busyWaits = 0;
         const int total = sqlite3_backup_pagecount(copy);
         if (progress)
             progress->SetProgress(total - sqlite3_backup_remaining(copy), total, caption);
         if (cancelled(progress)) {
             rc = SQLITE_INTERRUPT;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     sqlite3_backup_finish(copy);
     if (progress)
         progress->EndTask();

@@ -4,6 +4,7 @@
 
 #include "PgConnection.h"
 #include "ServerLogin.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/DbError.h"
@@ -119,8 +120,11 @@ bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
         if (!connection->IsConnecting())
             connection->StartConnect();
         result = true;
-        // Each poll waits briefly on the socket; the progress display keeps the window alive.
-        while (connection->PollConnect(10)) {
+        // Each poll waits briefly on the socket, a step of its own: the window's event loop turns
+        // between two (its stop button among it).
+        RunInSteps([&] {
+            if (!connection->PollConnect(10))
+                return false;
             if (progress)
                 progress->Step(QStringLiteral("正在连接"));
             const bool cancelled = progress && progress->IsCancelled();
@@ -128,9 +132,10 @@ bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
                 connection->CancelConnect(cancelled ? QStringLiteral("connect cancelled")
                                                     : QStringLiteral("timeout expired"));
                 result = false;
-                break;
+                return false;
             }
-        }
+            return true;
+        });
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         result = false;
@@ -198,18 +203,23 @@ void TServerAccountBookElement::stepReconnect(TPgConnection *connection)
     // back at the next look, and a server that never answers is given up at the connect limit.
     QElapsedTimer look;
     look.start();
-    while (connection->PollConnect(10)) {
+    bool lookOver = false;
+    RunInSteps([&] {
+        if (!connection->PollConnect(10))
+            return false;
         if (reconnect_->progress)
             reconnect_->progress->Step(QStringLiteral("正在连接"));
         const bool cancelled = reconnect_->progress && reconnect_->progress->IsCancelled();
         if (cancelled || reconnect_->clock.elapsed() > ConnectTimeoutMs) {
             connection->CancelConnect(cancelled ? QStringLiteral("connect cancelled")
                                                 : QStringLiteral("timeout expired"));
-            break;
+            return false;
         }
-        if (look.elapsed() >= ReconnectLookMs)
-            return;
-    }
+        lookOver = look.elapsed() >= ReconnectLookMs;
+        return !lookOver;
+    });
+    if (lookOver)
+        return;
     endReconnect(connection);
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/SqlDialect.h"
+#include "framework/comm/TaskSteps.h"
 #include "SchemaMend.h"
 
 namespace zq {
@@ -1198,15 +1200,40 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
 }
 } // namespace
 
+namespace {
+// Shows a worker's check until it is done. The worker's session of its own does the engine's work;
+// here the window's event loop turns between two looks (its stop button among it).
+void watchCheck(IProgressTaskCallback *progress, const std::atomic<int> &permille, std::atomic<bool> &stop,
+                const std::atomic<bool> &done)
+{
+    RunInSteps([&] {
+        progress->SetProgress(permille, 1000, QStringLiteral("正在检查帐套文件..."));
+        if (progress->IsCancelled())
+            stop = true;
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !done;
+    });
+}
+} // namespace
+
 TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress, bool structure)
 {
     if (!progress || !structure)
         return checkBookFile(path, structure, {});
     progress->BeginTask(QStringLiteral("检查帐套文件"));
-    const TBookFileCheck r = checkBookFile(path, true, [progress](int permille) {
-        progress->SetProgress(permille, 1000, QStringLiteral("正在检查帐套文件..."));
-        return !progress->IsCancelled();
+    std::atomic<int> permille{0};
+    std::atomic<bool> stop{false}, done{false};
+    TBookFileCheck r;
+    std::thread worker([&] {
+        r = checkBookFile(path, true, [&](int p) {
+            permille = p;
+            return !stop.load();
+        });
+        done = true;
     });
+    watchCheck(progress, permille, stop, done);
+    worker.join();
     progress->EndTask();
     return r;
 }
@@ -1252,18 +1279,13 @@ TBookFileCheckTask::~TBookFileCheckTask()
 TBookFileCheck TBookFileCheckTask::Wait(IProgressTaskCallback *progress)
 {
     const bool shown = progress && !done_;
-    if (shown)
+    if (shown) {
         progress->BeginTask(QStringLiteral("检查帐套文件"));
-    while (!done_) {
-        if (shown) {
-            progress->SetProgress(permille_, 1000, QStringLiteral("正在检查帐套文件..."));
-            if (progress->IsCancelled())
-                stop_ = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (shown)
+        watchCheck(progress, permille_, stop_, done_);
         progress->EndTask();
+    }
+    while (!done_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (thread_.joinable())
         thread_.join();
     return result_;

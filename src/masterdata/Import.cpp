@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include "framework/comm/StoredRange.h"
+#include "framework/comm/TaskSteps.h"
 #include "Customer.h"
 #include "MasterRecord.h"
 #include "Provider.h"
@@ -584,7 +585,9 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
     };
     TProgressThrottle throttle(progress);
     const int n = int(rows_.size());
-    for (int i = 0; i < n; ++i) {
+    // The rows are saved in steps: between two, the window's event loop takes a turn (its stop
+    // button among it) while no statement of the import is inside the book.
+    ForEachInSteps(n, [&](int i) {
         bool existing = false;
         QStringList reasons;
         Ref<TDBBaseElement> r = BuildRecord(i, existing, reasons);
@@ -622,12 +625,13 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
         if (progress && throttle.Due())
             progress->SetProgress(i + 1, n, kind_.StepText + Caption(i));
         if (!out.Stopped.isEmpty())
-            break;
+            return false;
         if (progress && progress->IsCancelled() && i + 1 < n) {
             out.Cancelled = true;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     flush();
     std::stable_sort(out.Skipped.begin(), out.Skipped.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });

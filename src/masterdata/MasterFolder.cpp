@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "RecordHelpers.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -294,16 +295,15 @@ HResult TMasterDataFolder::SaveOrder()
     QElapsedTimer sinceReport;
     sinceReport.start();
     const int n = int(shown.size());
-    for (int i = 0; i < n; ++i) {
+    ForEachInSteps(n, [&](int i) {
         if (IsRecord(shown[i].get()))
             SetRecordFrequency(shown[i].get(), n - i); // a failed row does not stop the others
         if (progress && sinceReport.elapsed() > 100) {
             progress->SetProgress(i, n, OrderStepText());
             sinceReport.restart();
         }
-        if (progress && progress->IsCancelled())
-            break;
-    }
+        return !(progress && progress->IsCancelled());
+    });
     if (progress)
         progress->EndTask();
     return S_OK;

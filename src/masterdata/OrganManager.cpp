@@ -1,5 +1,6 @@
 #include "OrganManager.h"
 
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/ElementPath.h"
 
 namespace zq {
@@ -81,17 +82,16 @@ HResult TModuleGroupFolder::Filter(const QString &text, IProgressTaskCallback *p
     EnsureLoaded();
     list = newInterfaceList();
     Ref<IInterfaceList> items = GetItems();
-    for (int i = 0; i < items->GetCount(); ++i) {
+    ForEachInSteps(items->GetCount(), [&](int i) {
         Ref<IFilterAble> root = query<IFilterAble>(items->Get(i));
         if (!root)
-            continue;
+            return true;
         Ref<IInterfaceList> found;
         root->Filter(text, progress, found);
         for (int k = 0; found && k < found->GetCount(); ++k)
             list->Add(found->Get(k));
-        if (progress && progress->IsCancelled())
-            break;
-    }
+        return !(progress && progress->IsCancelled());
+    });
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "RecordHelpers.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -278,7 +279,7 @@ HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
     clock.start();
     const int n = int(rows.size());
     HResult result = S_OK;
-    for (int i = 0; i < n; ++i) {
+    ForEachInSteps(n, [&](int i) {
         if (Ref<IStoreRoomElement> room = query<IStoreRoomElement>(rows[i]))
             room->SetFrequency(n - i);
         if (progress && clock.elapsed() >= 101) {
@@ -287,9 +288,10 @@ HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
         }
         if (progress && progress->IsCancelled()) {
             result = S_FALSE;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     if (progress)
         progress->EndTask();
     return result;

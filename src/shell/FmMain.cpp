@@ -46,6 +46,7 @@
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/LinkedRow.h"
 #include "framework/comm/MenuItems.h"
@@ -1033,6 +1034,12 @@ HResult TFmMain::EndTask()
 
 void TFmMain::updateProgressDisplay()
 {
+    // Inside a step of the engine's work nothing else may run: the panel is painted now and the
+    // stop button is read when the step is over.
+    if (InsideEngineWork()) {
+        status_->repaint(status_->panelRect(0));
+        return;
+    }
     status_->update(status_->panelRect(0));
     // The stop button must be seen while the task runs on this thread.
     QCoreApplication::processEvents();

@@ -29,6 +29,7 @@
 #include "framework/components/FileDialogTexts.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/components/PrintOptionFrames.h"
+#include "framework/components/WindowSteps.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DocumentPrint.h"
 
@@ -77,6 +78,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetWindowPlaceStore(windowPlaces_.get());
     SetPrintTitleReader(
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
+    InstallWindowStepDriver();
     InstallDesignColumnsDialog();
     InstallPrintOptionFrames();
     InstallForms();
@@ -99,6 +101,7 @@ TProgramUnits::~TProgramUnits()
     update_.reset();
     InstallUserForms(false);
     SetPrintTitleReader({});
+    InstallWindowStepDriver(false);
     SetWindowPlaceStore(nullptr);
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "framework/comm/TaskSteps.h"
 #include "UniqueElement.h"
 #include "NavigationIntf.h"
 
@@ -17,29 +18,30 @@ HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzz
     clock.start();
     qint64 last = -1000;
     const int count = managers ? managers->GetCount() : 0;
-    for (int i = 0; i < count; ++i) {
+    ForEachInSteps(count, [&](int i) {
         auto search = query<ISearchAble>(managers->Get(i));
         if (!search)
-            continue;
+            return true;
         if (progress) {
             const qint64 now = clock.elapsed();
             if (now - last > 100) {
                 progress->SetProgress(i, count - 1, search->GetCaption());
                 last = now;
                 if (progress->IsCancelled())
-                    break;
+                    return false;
             }
         }
         Ref<IInterface> found;
         search->Search(text, fuzzy, found, progress);
         auto collection = query<ICollection>(found);
         if (!collection)
-            continue;
+            return true;
         EnsureElementLoaded(found.get(), progress);
         if (Ref<IInterfaceList> items = collection->GetItems())
             for (int k = 0; k < items->GetCount(); ++k)
                 results->Add(items->Get(k));
-    }
+        return true;
+    });
     if (progress)
         progress->EndTask();
     return S_OK;

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 
 #include "FmProgress.h"
+#include "WindowSteps.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/UniqueElement.h"
 
@@ -118,8 +120,10 @@ void TProgressTaskCallback::ShowAndPump()
     else
         form_->show();
     form_->repaint();
-    // Keeps the stop button and the window alive; input to the disabled windows is dropped.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Inside a step of the engine's work nothing else may run: the window is painted and the
+    // stop button is read when the step is over.
+    if (!InsideEngineWork())
+        TakeEventLoopTurn();
 }
 
 void TProgressTaskCallback::enableWindows()

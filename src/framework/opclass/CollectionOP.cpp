@@ -1,5 +1,8 @@
 #include "CollectionOP.h"
 
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
+
 #include "DesignAbleCellsetOP.h"
 #include "ListItemCollection.h"
 #include "OpHelpers.h"
@@ -10,6 +13,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/Html.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/CellText.h"
 
 namespace zq {
@@ -104,6 +108,10 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
 {
     if (direction != 0)
         return S_FALSE;
+    // Asked again between two steps of its reading (by a timer or a click), a list goes on with the
+    // reading it is in rather than emptying the rows that reading fills.
+    if (reading_)
+        return S_FALSE;
     // The list is emptied: it is loaded again only by a complete read. A refresh that cannot
     // read keeps the rows it showed and says so, rather than showing an empty list as if the
     // documents were gone.
@@ -154,7 +162,10 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
         Ref<IRecordset> records = onDemand_ ? conn->OpenBoundRecordsetAsRead(listStatement)
                                             : conn->OpenBoundRecordset(listStatement);
         bool rest = false;
-        r = records ? readRecords(records.get(), progress, rest) : E_FAIL;
+        {
+            const QScopedValueRollback<bool> reading(reading_, true);
+            r = records ? readRecords(records.get(), progress, rest) : E_FAIL;
+        }
         if (r == S_OK && rest)
             onDemand_->ReadLater(
                 records, [this, owner = WeakRef<IInterface>(controller())](bool failed, const QString &why) {
@@ -232,39 +243,52 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
         progress->BeginTask(o->GetCaption());
     HResult r = S_OK;
     int count = 0;
-    try {
-        if (onDemand_)
-            onDemand_->StartRead(records);
-        // A list read on demand takes its first rows here and the rest later; it stops without
-        // asking whether more rows follow, which a server may have to fetch to answer.
-        while (!records->Eof()) {
-            if (onDemand_) {
-                onDemand_->AppendRecord(records);
-                ++count;
-            } else if (Ref<IInterface> item; o->CreateItemFromFields(records, item) == S_OK && item) {
-                items_->Add(item);
-                ++count;
+    // The rows are read in steps: between two, the window's event loop takes a turn (its stop
+    // button among it) while the statement waits here.
+    RunInSteps([&] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (count == 0 && onDemand_)
+                onDemand_->StartRead(records);
+            if (progress && count > 0 && progress->IsCancelled()) {
+                r = S_FALSE;
+                return false;
             }
-            if (throttle.Due()) {
-                if (Count >= 0)
-                    progress->SetProgress(count, Count, QStringLiteral("读取数据中"));
-                else
-                    progress->SetCount(count, QStringLiteral("读取数据中"));
-                if (progress->IsCancelled()) {
-                    r = S_FALSE;
-                    break;
+            // A list read on demand takes its first rows here and the rest later; it stops
+            // without asking whether more rows follow, which a server may have to fetch to answer.
+            for (int n = 1; !records->Eof(); ++n) {
+                if (onDemand_) {
+                    onDemand_->AppendRecord(records);
+                    ++count;
+                } else if (Ref<IInterface> item; o->CreateItemFromFields(records, item) == S_OK && item) {
+                    items_->Add(item);
+                    ++count;
                 }
+                if (throttle.Due()) {
+                    if (Count >= 0)
+                        progress->SetProgress(count, Count, QStringLiteral("读取数据中"));
+                    else
+                        progress->SetCount(count, QStringLiteral("读取数据中"));
+                    if (progress->IsCancelled()) {
+                        r = S_FALSE;
+                        return false;
+                    }
+                }
+                records->Next();
+                if (onDemand_ && count == ListFirstRows) {
+                    rest = true;
+                    return false;
+                }
+                if ((n & 0x3F) == 0 && clock.elapsed() >= TaskStepMs)
+                    return !records->Eof();
             }
-            records->Next();
-            if (onDemand_ && count == ListFirstRows) {
-                rest = true;
-                break;
-            }
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
+            r = E_FAIL;
         }
-    } catch (const std::exception &e) {
-        LogFailure(Q_FUNC_INFO, e);
-        r = E_FAIL;
-    }
+        return false;
+    });
     if (progress)
         progress->EndTask();
     return r;

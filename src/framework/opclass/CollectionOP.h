@@ -82,6 +82,7 @@ private:
     Ref<ISqlCollection> owner();
     // rest: the first rows of a list read on demand are in, and more may follow.
     HResult readRecords(IRecordset *records, IProgressTaskCallback *progress, bool &rest);
+    bool reading_ = false; // rows are being read, a step at a time
     IInterfaceList *list();
     // The rest of a list read on demand was read (or failed): the views show every row.
     void readLaterDone(bool failed, const QString &why);

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "framework/comm/TaskSteps.h"
 #include "DBPathFolder.h"
 #include "ListItemCollection.h"
 #include "StoredRows.h"
@@ -340,15 +341,16 @@ HResult TFolderOp::Filter(const TFilterListItem &condition, IProgressTaskCallbac
     TProgressThrottle throttle(progress);
     if (progress)
         progress->BeginTask(QString());
-    for (int r = 0; r < n; ++r) {
+    ForEachInSteps(n, [&](int r) {
         if (throttle.Due()) {
             progress->SetProgress(r, n - 1, QString());
             if (progress->IsCancelled())
-                break;
+                return false;
         }
         if (MatchFilterItem(GetValue(condition.Column, r), condition))
             found->Add(Rows->Get(r));
-    }
+        return true;
+    });
     if (progress)
         progress->EndTask();
     result = identity(static_cast<ICollection *>(

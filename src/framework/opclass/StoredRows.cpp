@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/DbError.h"
 #include "framework/opclass/BaseElement.h"
@@ -648,6 +649,8 @@ void TRowStore::Complete()
 
 void TRowStore::readPending(qint64 budgetMs)
 {
+    // A slice of the reading is a step of the engine's work: it runs to its end undisturbed.
+    TEngineWork work;
     QElapsedTimer clock;
     clock.start();
     bool failed = false;
