@@ -341,6 +341,30 @@ ARG_AFTER = re.compile(r"\s*\)?\s*\.\s*arg\s*\(")
 SQL_CUE = re.compile(r"(?i)\b(select|insert|update|delete|where|and|or|set|values|from|like|in|between)\b|[=<>(,]\s*'")
 
 
+def quoted_args(body, code, arg):
+    """Whether arg() (matched at arg) puts a value between the quotes of '%1' in body. A GUID
+    constant of the program (GUID_...) is no value: the text is the same on every call."""
+    if not arg:
+        return False
+    depth, args, start = 0, [], arg.end()
+    for i in range(arg.end(), min(len(code), arg.end() + 2000)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}" and depth:
+            depth -= 1
+        elif c == ")" or (c == "," and not depth):
+            args.append(code[start:i].strip())
+            start = i + 1
+            if c == ")":
+                break
+    for n in re.findall(r"'%(\d+)'", body):
+        n = int(n) - 1
+        if n >= len(args) or not re.fullmatch(r"GUID_\w+\s*\.\s*toString\s*\(\s*\)", args[n]):
+            return True
+    return False
+
+
 def sql_quotes_joined(text, code):
     """Offsets of the literals that put a value between SQL quotes by hand, in a statement whose
     texts read as SQL: a literal whose text opens a quote ("... Name='") or starts with a closing
@@ -364,7 +388,7 @@ def sql_quotes_joined(text, code):
         # A text that ends in an open quote or starts with a closing one is always joined to a
         # value, at once or later (s += n); a bare quote only where it is joined.
         if not (unbalanced or (quote and (joined_before or joined_after)) or
-                (body is not None and re.search(r"'%\d+'", body) and ARG_AFTER.match(text, m.end()))):
+                (body is not None and quoted_args(body, code, ARG_AFTER.match(text, m.end())))):
             continue
         # Only where the statement's texts read as SQL: a quoted name in a message is no value.
         start = max(code.rfind(c, max(0, m.start() - 600), m.start()) for c in ";{}") + 1
