@@ -12,18 +12,22 @@ there moves its rules with it. The rules:
   a folder includes only itself and the folders listed before it. An include the check cannot
   read (a macro) is refused.
 - A function that only a library out of reach declares is neither declared by hand nor called: the
-  link would fail or, worse, succeed in a program that links the higher library anyway.
+  link would fail or, worse, succeed in a program that links the higher library anyway. It is
+  read from the sources (the free functions at namespace scope that only unreachable libraries'
+  files declare, less every name the reachable headers mention), so that it runs before any build
+  and on a copy of src/ with a probe planted.
 - The engine (the ENGINE libraries) shows nothing and waits for nothing: no widget header of Qt's
   widget modules (their names are read from the installed Qt) nor an action, no event pump
   (processEvents), no nested loop (QEventLoop, exec() of anything), no message box or dialog
   (QMessageBox, Q...Dialog, MessageBox / TellUser / AskUser / InputQuery / EditPageSetup /
-  EditBusinessDate / AskServerPassword called through any qualifier): it asks through its
+  EditBusinessDate / AskServerPassword called or taken through any qualifier): it asks through its
   caller's conversation (framework/comm/Conversation.h). A message box header belongs to the
   library no other library uses (the shell) and the program; the account books draw nothing.
 - Values travel bound beside a statement's text: no file but the dialect and the schema's DDL and
-  maintenance texts (literalWriters) writes a value into SQL, neither through the dialect's
-  writers (QuoteStr, GuidToSQL ...) nor by hand: a literal whose text opens or closes an SQL
-  quote, joined to anything by +, % or +=, or filled in by .arg() ('%1').
+  maintenance texts (LITERAL_WRITERS) writes a value into SQL, neither through the dialect's
+  writers (QuoteStr, GuidToSQL ...) nor by hand: in a statement whose texts read as SQL, a literal
+  that opens an SQL quote or starts with a closing one, a bare quote joined by +, % or +=, or a
+  '%1' that .arg() fills in with anything but a GUID constant of the program (GUID_...).
 
 Usage: layer-check.py <tree root> <Qt header dir>. Exit 0 when all hold, 1 with each finding as
 file:line: what."""
@@ -43,7 +47,9 @@ ACTIONS = {"QAction", "QActionGroup", "qaction.h", "qactiongroup.h"}
 PUMP = re.compile(r"\b(processEvents|sendPostedEvents|QEventLoop\w*|QAbstractEventDispatcher|QMessageBox|"
                   r"Q\w*Dialog|QErrorMessage|QWizard\w*|qWait|exec)\b")
 # Questions the window layer asks; the engine may declare them for the windows to implement, never call.
-ASKING = re.compile(r"\b(MessageBox|TellUser|AskUser|InputQuery|EditPageSetup|EditBusinessDate|AskServerPassword)\s*\(")
+ASKING = re.compile(r"\b(MessageBox|TellUser|AskUser|InputQuery|EditPageSetup|EditBusinessDate|AskServerPassword)\b(\s*\()?")
+CALLED = re.compile(r"\s*\(")
+QUALIFIED = re.compile(r"::\s*$")
 DIALECT_WRITERS = re.compile(r"\b(QuoteStr|GuidToSQL|DateTimeToSQL|BoolToSQL|BetweenDatesSQL)\s*\(")
 DECLARING = {"return", "co_return", "co_yield", "co_await", "else", "throw", "case", "do", "new", "delete", "sizeof",
              "decltype", "noexcept"}
@@ -130,21 +136,24 @@ def free_functions(code):
     """The names of the functions declared or defined at namespace scope (outside any class,
     function and anonymous namespace), not static; code is stripped of comments and strings."""
     code = re.sub(r"^[ \t]*#[^\n]*(\\\n[^\n]*)*", "", code, flags=re.M)
-    names, stack, start = set(), [], 0
+    names, stack, start, hidden = set(), [], 0, 0
     for m in re.finditer(r"[{};]", code):
         chunk = code[start:m.start()]
         start = m.end()
-        hidden = any(s != "ns" for s in stack)
         if m.group() == "{":
             if re.search(r"\bnamespace\s*[\w:]*\s*$", chunk) or re.search(r'\bextern\s*""\s*$', chunk):
-                stack.append("ns" if re.search(r"\bnamespace\s*[\w:]+\s*$|extern", chunk) else "anon")
+                kind = "ns" if re.search(r"\bnamespace\s*[\w:]+\s*$|extern", chunk) else "anon"
+            else:
+                kind = "block"
+            stack.append(kind)
+            hidden += kind != "ns"
+            if hidden > 1 or kind != "block":
                 continue
-            stack.append("block")
         elif m.group() == "}":
             if stack:
-                stack.pop()
+                hidden -= stack.pop() != "ns"
             continue
-        if hidden:
+        elif hidden:
             continue
         d = re.match(r"\s*(?:template\s*<[^;{}]*?>\s*)?((?:[\w:]+(?:<[^;{}()]*>)?[\s*&]+)+)(\w+)\s*\(", chunk)
         if not d or d.group(2) == "operator" or d.group(2).isupper():
@@ -272,7 +281,8 @@ def main():
 
         # A function only an unreachable library declares, declared here by hand or called.
         foreign = foreign_of(name)
-        for m in re.finditer(r"(?<![\w.>])(?:::\s*)?(\w+)\s*\(", code[f]):
+        named = foreign.keys() & set(re.findall(r"\b(\w+)\s*\(", code[f]))
+        for m in re.finditer(r"(?<![\w.>])(?:::\s*)?(\w+)\s*\(", code[f]) if named else ():
             hit = foreign.get(m.group(1))
             if hit and not code[f][max(0, m.start() - 80):m.start()].rstrip().endswith("->"):
                 report(f, code[f], m.start(1), f"names {m.group(1)}(), a function of {hit[0]} ({hit[1]}), which {name} cannot reach: "
@@ -280,11 +290,13 @@ def main():
 
         if unit["engine"]:
             for m in PUMP.finditer(code[f]):
-                if m.group(1) != "exec" or re.match(r"\s*\(", code[f][m.end():]):
+                # exec() of anything: a dialog's, a loop's, a drag's, the application's.
+                if m.group(1) != "exec" or CALLED.match(code[f], m.end()) or QUALIFIED.search(code[f], max(0, m.start() - 40), m.start()):
                     report(f, code[f], m.start(), f"{m.group(1)}: the engine pumps no events, runs no nested loop and opens no "
                                          "dialog (ask through the caller's conversation: AskTheUser / TellTheUser)")
             for m in ASKING.finditer(code[f]):
-                if calls(code[f], m.start()):
+                # Called, or taken (&IProgram::MessageBox) to be called elsewhere; declared is fine.
+                if not m.group(2) or calls(code[f], m.start()):
                     report(f, code[f], m.start(), f"calls {m.group(1)}: the engine shows a message or asks in the middle of an "
                                          "operation (ask through the caller's conversation: AskTheUser / TellTheUser)")
 
