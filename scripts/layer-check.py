@@ -3,8 +3,9 @@
 
 The libraries, their folders, which are ENGINE libraries and which libraries each may use come
 from the zq_library(...) and add_executable(...) / target_link_libraries(...) lines of
-src/CMakeLists.txt; nothing here names a folder of theirs, so that moving or renaming a library
-there moves its rules with it. The rules:
+src/CMakeLists.txt; nothing here names a library, and of the folders only accountbook (its
+drawing rule) and the files of LITERAL_WRITERS, so that moving or renaming a library there moves
+its rules with it. The rules:
 
 - An include reaches only its own library and the libraries its DEPS reach (transitively), however
   it is written: quotes or angle brackets, "../", "./", doubled slashes or a path through the root
@@ -205,8 +206,8 @@ def main():
     def report(f, text, offset, what):
         findings.append(f"{f}:{line_of(text, offset)}: {what}")
 
-    # Function names per unit: the free functions it declares (foreign to those that cannot reach
-    # it) and every name its files call or declare (known to those that reach it).
+    # Function names per unit: the free functions its files declare (foreign to the units that
+    # cannot reach it) and every name its headers mention (known to the units that reach it).
     declared, mentioned = {n: {} for n in units}, {n: set() for n in units}
     for f in sorted(files, key=lambda f: not f.endswith(".h")):
         u = unit_of(f)
