@@ -105,9 +105,9 @@ struct TDb
     bool openScratch(const QString &path, QString &error)
     {
         return open(path, SQLITE_OPEN_READWRITE, error) &&
-               exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), error);
+               execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), error);
     }
-    bool exec(const QString &sql, QString &error)
+    bool execute(const QString &sql, QString &error)
     {
         const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -509,27 +509,28 @@ bool copyRows(const QString &dataFile, const QString &newFile, int keepFlags, QS
         return false;
     if (progress)
         progress->BeginTask(QStringLiteral("复制帐套数据"));
-    bool ok = db.exec(QStringLiteral("begin"), error);
+    bool ok = db.execute(QStringLiteral("begin"), error);
     for (qsizetype i = 0; ok && i < tables.size(); ++i) {
         const TCopiedTable &t = tables[i];
         const QString target = QStringLiteral("main.") + quoteName(t.name);
         // Template rows give way to the current book's rows (DbOption keeps its views revision).
         const bool option = t.name.compare(QLatin1String("DbOption"), Qt::CaseInsensitive) == 0;
-        ok = db.exec(QStringLiteral("delete from ") + target +
-                         (option ? QStringLiteral(" where ") + t.keep : QString()),
-                     error);
+        ok = db.execute(QStringLiteral("delete from ") + target +
+                            (option ? QStringLiteral(" where ") + t.keep : QString()),
+                        error);
         if (ok && !t.keep.isEmpty() && !t.columns.isEmpty()) {
             const QString columns = t.columns.join(QLatin1Char(','));
-            ok = db.exec(QStringLiteral("insert into %1 (%2) select %2 from cur.%3 where %4")
-                             .arg(target, columns, quoteName(t.name), t.keep),
-                         error);
+            ok = db.execute(QStringLiteral("insert into %1 (%2) select %2 from cur.%3 where %4")
+                                .arg(target, columns, quoteName(t.name), t.keep),
+                            error);
             if (!ok)
                 error = Format(QStringLiteral("表 %s:%s"), {t.name, error});
         }
         if (progress)
             progress->SetProgress(i + 1, tables.size(), t.name);
     }
-    ok = ok ? db.exec(QStringLiteral("commit"), error) : (db.exec(QStringLiteral("rollback"), error), false);
+    ok = ok ? db.execute(QStringLiteral("commit"), error)
+            : (db.execute(QStringLiteral("rollback"), error), false);
     if (progress)
         progress->EndTask();
     return ok;
@@ -690,7 +691,7 @@ int RemoveBookToolLeftovers(const QString &dataFile)
         QString error;
         if (book.open(dataFile, SQLITE_OPEN_READWRITE, error)) {
             sqlite3_busy_timeout(book.db, 0);
-            if (book.exec(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
+            if (book.execute(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
                 static const char magic[8] = {char(0xd9), char(0xd5), 0x05, char(0xf9),
                                               0x20,       char(0xa1), 0x63, char(0xd7)};
                 QFile f(journal);
@@ -698,7 +699,7 @@ int RemoveBookToolLeftovers(const QString &dataFile)
                     f.close();
                     removed += QFile::remove(journal);
                 }
-                book.exec(QStringLiteral("COMMIT"), error);
+                book.execute(QStringLiteral("COMMIT"), error);
             }
         }
     }
@@ -1038,14 +1039,14 @@ bool CopyBookFile(const QString &dataFile, const QString &target, QString &error
         if (!error.isEmpty())
             return false;
         if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            if (!source.exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"), error)) {
+            if (!source.execute(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"), error)) {
                 if ((sqlite3_extended_errcode(source.db) & 0xff) == SQLITE_BUSY)
                     error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
                 return false;
             }
             const bool copied =
                 copyBytes(source.db, out.Handle(), QStringLiteral("复制帐套文件"), error, progress);
-            source.exec(QStringLiteral("COMMIT"), error);
+            source.execute(QStringLiteral("COMMIT"), error);
             return copied && out.Commit(error);
         }
     }
@@ -1258,7 +1259,7 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
     }
     // Nobody writes the book from here until the restored file has its name: any unfinished write
     // of another program was rolled back before the engine's exclusive lock was given.
-    if (!book.exec(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
+    if (!book.execute(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
         if ((sqlite3_extended_errcode(book.db) & 0xff) == SQLITE_BUSY)
             error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
         return false;
@@ -1365,7 +1366,7 @@ bool CompactBookFile(const QString &dataFile, const QString &safetyCopy, QString
             },
             &state);
     }
-    const bool ok = book.exec(QStringLiteral("VACUUM"), error);
+    const bool ok = book.execute(QStringLiteral("VACUUM"), error);
     sqlite3_progress_handler(book.db, 0, nullptr, nullptr);
     if (progress)
         progress->EndTask();

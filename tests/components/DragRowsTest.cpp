@@ -8,6 +8,7 @@
 
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/InterfaceList.h"
+#include "framework/components/DropTarget.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/ListItemCollection.h"
@@ -51,23 +52,20 @@ protected:
         view->cellSet = query<ICellSet>(list.get());
         view->selected->Add(rows->Get(0));
         view->selected->Add(rows->Get(2));
-        SetDragLoop([this](QDrag *d, int allowed) { return loop(d, allowed); });
     }
-    void TearDown() override
-    {
-        SetDragLoop(nullptr);
-        SetColumnLayoutStore(nullptr);
-    }
-    HResult dragRows(int &effect)
+    void TearDown() override { SetColumnLayoutStore(nullptr); }
+    HResult dragRows(int &effect, const TDragLoop &through)
     {
         return DragSelectedRows(
-            view.get(), &widget, [this] { ++cleared; }, effect);
+            view.get(), &widget, through, [this] { ++cleared; }, effect);
     }
+    HResult dragRows(int &effect) { return dragRows(effect, scripted); }
 
     TColumnLayoutStore store;
     Ref<TFilterCollection> list;
     Ref<FakeCellView> view = make<FakeCellView>();
     ScriptedLoop loop;
+    TDragLoop scripted = [this](QDrag *d, int allowed) { return loop(d, allowed); };
     QWidget widget;
     int cleared = 0;
 };
@@ -146,15 +144,18 @@ TEST_F(DragRowsTest, SourceHearsTheEffectsOnTheWay)
     loop.offered = {Qt::MoveAction, Qt::CopyAction};
     loop.result = Qt::CopyAction;
     int effect = 0;
-    EXPECT_EQ(DoDragDrop(data.get(), source.get(), Qt::CopyAction, &widget, effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(DoDragDrop(data.get(), source.get(), Qt::CopyAction, &widget, scripted, effect),
+              DRAGDROP_S_DROP);
     EXPECT_EQ(effect, Qt::CopyAction);
     EXPECT_EQ(op->LastEffect(), Qt::CopyAction);
     EXPECT_EQ(loop.allowed, Qt::CopyAction);
 
-    // Nothing to drag with, or nothing allowed: no loop at all.
+    // Nothing to drag with, no loop to drag in, or nothing allowed: no loop at all.
     const int calls = loop.calls;
-    EXPECT_EQ(DoDragDrop(nullptr, source.get(), Qt::CopyAction, &widget, effect), E_INVALIDARG);
-    EXPECT_EQ(DoDragDrop(data.get(), source.get(), Qt::LinkAction, &widget, effect), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(DoDragDrop(nullptr, source.get(), Qt::CopyAction, &widget, scripted, effect), E_INVALIDARG);
+    EXPECT_EQ(DoDragDrop(data.get(), source.get(), Qt::CopyAction, &widget, {}, effect), E_INVALIDARG);
+    EXPECT_EQ(DoDragDrop(data.get(), source.get(), Qt::LinkAction, &widget, scripted, effect),
+              DRAGDROP_S_CANCEL);
     EXPECT_EQ(effect, 0);
     EXPECT_EQ(loop.calls, calls);
     EXPECT_EQ(op->LastEffect(), 0);
@@ -163,9 +164,8 @@ TEST_F(DragRowsTest, SourceHearsTheEffectsOnTheWay)
 TEST_F(DragRowsTest, PlatformLoopWithoutAWindowSystemEndsAtOnce)
 {
     // Off screen the platform offers no target: the drag ends cancelled, nothing changes.
-    SetDragLoop(nullptr);
     int effect = -1;
-    EXPECT_EQ(dragRows(effect), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(dragRows(effect, PlatformDragLoop), DRAGDROP_S_CANCEL);
     EXPECT_EQ(effect, 0);
     EXPECT_EQ(cleared, 0);
     EXPECT_EQ(view->resyncs, 0);
@@ -174,7 +174,7 @@ TEST_F(DragRowsTest, PlatformLoopWithoutAWindowSystemEndsAtOnce)
 TEST_F(DragRowsTest, NoViewDragsNothing)
 {
     int effect = -1;
-    EXPECT_EQ(DragSelectedRows(nullptr, &widget, {}, effect), E_INVALIDARG);
+    EXPECT_EQ(DragSelectedRows(nullptr, &widget, scripted, {}, effect), E_INVALIDARG);
     EXPECT_EQ(effect, 0);
 }
 

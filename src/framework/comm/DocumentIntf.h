@@ -95,8 +95,7 @@ inline constexpr Guid GUID_OutStoreRoomManager = Guid::literal("{3E165566-9713-4
 // RWareOut with this condition.
 inline QString SalesIssueRowsSQL()
 {
-    return QStringLiteral("substr(ComeFrom,1,38)='") + GUID_OutStoreRoomManager.toString() +
-           QLatin1Char('\'');
+    return QStringLiteral("substr(ComeFrom,1,38)='%1'").arg(GUID_OutStoreRoomManager.toString());
 }
 // The receipt rows that are purchases: rows of purchase receipts and of imported opening stock (the
 // columns of a table named alias, such as "r."). A transfer, an assembly or a stock-take gain

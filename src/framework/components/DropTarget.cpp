@@ -1,6 +1,7 @@
 #include "DropTarget.h"
 
 #include <QAbstractItemView>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QScrollBar>
@@ -10,6 +11,11 @@
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
+
+int PlatformDragLoop(QDrag *drag, int allowedEffects)
+{
+    return int(drag->exec(Qt::DropActions(allowedEffects), Qt::CopyAction));
+}
 
 TControlDropTargetBase::TControlDropTargetBase(QAbstractItemView *view, TElementOfIndex elementOf,
                                                TTickSource ticks)

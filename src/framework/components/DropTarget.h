@@ -11,12 +11,17 @@
 #include "framework/comm/NavigationIntf.h"
 
 class QAbstractItemView;
+class QDrag;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
 class QTreeView;
 
 namespace zq {
+
+// The platform's drag loop (TDragLoop): runs the drag until the user drops or gives up and answers
+// the effect it ended with (0: none); copy is the effect offered first.
+int PlatformDragLoop(QDrag *drag, int allowedEffects);
 
 // The element an item of a view carries; null for none.
 using TElementOfIndex = std::function<Ref<IInterface>(const QModelIndex &index)>;

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "DropTarget.h"
 #include "MenuActions.h"
 #include "ReBar.h"
 #include "UserMessages.h"
@@ -267,7 +268,7 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
         Ref<ICellView> view = query<ICellView>(LView->Sink());
         int effect = 0;
         DragSelectedRows(
-            view.get(), LView, [this] { LView->clearSelection(); }, effect);
+            view.get(), LView, PlatformDragLoop, [this] { LView->clearSelection(); }, effect);
     };
     outer->addWidget(LView, 1);
 

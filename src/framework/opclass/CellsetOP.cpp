@@ -362,24 +362,11 @@ HResult TCellsetOP::GiveFeedback(int effect)
     return DRAGDROP_S_USEDEFAULTCURSORS;
 }
 
-namespace {
-TDragLoop &dragLoop()
-{
-    static TDragLoop loop;
-    return loop;
-}
-} // namespace
-
-void SetDragLoop(TDragLoop loop)
-{
-    dragLoop() = std::move(loop);
-}
-
 HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject,
-                   int &effect)
+                   const TDragLoop &loop, int &effect)
 {
     effect = 0;
-    if (!data || !source || !dragObject)
+    if (!data || !source || !dragObject || !loop)
         return E_INVALIDARG;
     // Keeps the data and the source alive through the loop, whatever the target does with them.
     Ref<IDataObject> dataHold(data);
@@ -391,12 +378,8 @@ HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, Q
     // Only copy and move end in a drop: the source gives up a drag whose last effect was neither.
     const int allowed = allowedEffects & (Qt::CopyAction | Qt::MoveAction);
     int done = 0;
-    if (allowed) {
-        if (const TDragLoop &loop = dragLoop())
-            done = loop(drag, allowed);
-        else
-            done = int(drag->exec(Qt::DropActions(allowed), Qt::CopyAction));
-    }
+    if (allowed)
+        done = loop(drag, allowed);
     drag->deleteLater();
     // The platform's loop ends as the source would: Escape cancels, a release drops on a target
     // that offered an effect.
@@ -408,8 +391,8 @@ HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, Q
     return DRAGDROP_S_DROP;
 }
 
-HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::function<void()> &clearSelection,
-                         int &effect)
+HResult DragSelectedRows(ICellView *view, QObject *dragObject, const TDragLoop &loop,
+                         const std::function<void()> &clearSelection, int &effect)
 {
     effect = 0;
     if (!view)
@@ -422,7 +405,7 @@ HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::functi
     if (!data || !source)
         return S_FALSE;
     const HResult hr =
-        DoDragDrop(data.get(), source.get(), Qt::CopyAction | Qt::MoveAction, dragObject, effect);
+        DoDragDrop(data.get(), source.get(), Qt::CopyAction | Qt::MoveAction, dragObject, loop, effect);
     if (hr != DRAGDROP_S_DROP)
         return hr;
     // The rows moved elsewhere are no longer this list's selection.

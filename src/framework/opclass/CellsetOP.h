@@ -40,22 +40,23 @@ struct IDropSource : IInterface
     virtual HResult GiveFeedback(int effect) = 0;
 };
 
-// Runs the drag loop and answers the effect the drop happened with (0: no drop). The platform's
-// loop by default; tests install their own (null restores the default).
+// Runs the drag loop and answers the effect the drop happened with (0: no drop). The window that
+// starts the drag hands in the platform's loop (PlatformDragLoop, beside the windows' drop
+// targets), a nested event loop the engine does not run itself; tests script their own.
 using TDragLoop = std::function<int(QDrag *drag, int allowedEffects)>;
-void SetDragLoop(TDragLoop loop);
 
-// Drags the data out of the source object with the allowed effects. The drag source hears every
-// effect offered on the way; effect is the one the drop happened with, 0 when cancelled.
-// DRAGDROP_S_DROP or DRAGDROP_S_CANCEL; E_INVALIDARG without data, source or source object.
+// Drags the data out of the source object with the allowed effects through loop. The drag source
+// hears every effect offered on the way; effect is the one the drop happened with, 0 when
+// cancelled. DRAGDROP_S_DROP or DRAGDROP_S_CANCEL; E_INVALIDARG without data, source, source
+// object or loop.
 HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject,
-                   int &effect);
+                   const TDragLoop &loop, int &effect);
 
 // Drags the selected rows of a list view out as a selected range, copy and move allowed. After a
 // move the selection is cleared (clearSelection); after any drop the view re-reads its rows.
 // S_FALSE when the range cannot be dragged.
-HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::function<void()> &clearSelection,
-                         int &effect);
+HResult DragSelectedRows(ICellView *view, QObject *dragObject, const TDragLoop &loop,
+                         const std::function<void()> &clearSelection, int &effect);
 
 // Contained in an element that answers ICellSet; every text is read through it, in display
 // columns and in the current row order.
