@@ -551,11 +551,6 @@ Ref<IInterface> TAccountElement::GetAuthoritySet()
     return book ? book->CreateAuthoritySet(AuthorityXML) : Ref<IInterface>();
 }
 
-QString TAccountElement::GetAuthorityXml()
-{
-    return AuthorityItemsToXmlText(rights_);
-}
-
 // ---- Login and creation --------------------------------------------------------------------------
 
 Ref<TAccountElement> NewAccountElement(ISqlAccountBookElement *book, bool adv)

@@ -140,8 +140,6 @@ public:
     bool IsUserNameTaken(const QString &name);
     // A fresh rights set of the book built from AuthorityXML.
     Ref<IInterface> GetAuthoritySet();
-    // The text of the element's own rights items.
-    QString GetAuthorityXml();
     const TAuthorityElementDynArray &RightsItems() const { return rights_; }
 
     // Whether the action (an element action code) is available: allowed by Status and granted

@@ -22,7 +22,6 @@ class TVoucherLog;
 struct IFileAccountBookElement : virtual ISqlAccountBookElement
 {
     ZQ_IID(ISqlAccountBookElement, IZqAccountBookElement::IID)
-    virtual QString GetFileName() = 0;
 };
 
 // The fixed element GUID of every book the program opens, and the DbOption rows it reads.
@@ -63,8 +62,6 @@ public:
     virtual HResult WriteLogoutLog() { return S_FALSE; }
     virtual HResult CreateBarList(IAccountBookWindow *window, IAccountElement *user) { return S_OK; }
     Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) override { return {}; }
-    QString GetSmartSearchCaption() override { return QStringLiteral("智能搜索"); }
-    virtual HResult Reserved() { return E_NOTIMPL; }
     Ref<IDbValue> GetDbValue(const QString &name, bool create) override { return {}; }
     bool IsReadOnly() override { return false; }
     // Called when a session is about to start on what opening the book left running (the file
@@ -235,7 +232,6 @@ public:
     void Close() override;
 
     QString GetHint() override { return dataFile_; }
-    QString GetFileName() override { return dataFile_; }
     Ref<ISqlDataConn> GetSqlDataConn() override;
     bool IsReadOnly() override;
     Ref<TDbConnection> CreateConnection() override;

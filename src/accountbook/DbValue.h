@@ -27,9 +27,6 @@ public:
     QString GetXmlValue() override { return xmlValue_; }
     HResult SetXmlValue(const QString &value) override;
 
-    Guid GetIID() const { return iid_; }
-    int GetValueType() const { return valueType_; }
-
     QString className() const override { return QStringLiteral("TDBValue"); }
 
 private:

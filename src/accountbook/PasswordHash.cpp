@@ -116,11 +116,6 @@ PasswordMatch VerifyPassword(const QString &password, const QVariant &storedValu
     return PasswordMatch::NoMatch;
 }
 
-int PasswordHashIterations()
-{
-    return g_iterations;
-}
-
 void SetPasswordHashIterations(int iterations)
 {
     g_iterations = qBound(1, iterations, MaxIterations);

@@ -34,7 +34,6 @@ PasswordMatch VerifyPassword(const QString &password, const QVariant &stored, Le
 
 // Work factor for new hashes. Stored hashes keep theirs, so lowering it affects new values
 // only (the tests lower it to keep them quick).
-int PasswordHashIterations();
 void SetPasswordHashIterations(int iterations);
 
 } // namespace zq

@@ -16,8 +16,6 @@ class TPgConnection;
 struct IServerAccountBookElement : virtual ISqlAccountBookElement
 {
     ZQ_IID(ISqlAccountBookElement, "{F866613D-A587-4659-9AB9-3DC86E1BB4C8}")
-    virtual QString GetServerName() = 0;
-    virtual QString GetDatabaseName() = 0;
 };
 
 class TServerAccountBookElement : public TSqlAccountBookElement,
@@ -33,9 +31,6 @@ public:
     static bool ParseAddress(const QString &address, QString &server, QString &database);
     // The session parameters of the fields below.
     PgLogin LoginParameters() const;
-
-    QString GetServerName() override { return Server; }
-    QString GetDatabaseName() override { return Database; }
 
     QString GetHint() override { return Server; }
     Ref<ISqlDataConn> GetSqlDataConn() override;

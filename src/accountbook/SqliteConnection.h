@@ -58,11 +58,6 @@ public:
     sqlite3 *handle() const { return db_; }
     QString className() const override { return QStringLiteral("TSqliteConnection"); }
 
-    // True while a call of this session is inside the engine (a statement preparing or stepping,
-    // a transaction beginning or ending): the engine may not be entered again from there (its busy
-    // handler runs inside such a call).
-    bool InEngine() const { return call_ != nullptr; }
-
 private:
     friend int sqliteBusy(void *self, int count);
     friend class TEngineCall;
@@ -160,7 +155,6 @@ public:
     TBookFileCheckTask &operator=(const TBookFileCheckTask &) = delete;
 
     bool Done() const { return done_; }
-    int Permille() const { return permille_; }
     // The result; while the check runs, progress (when given) shows it, and its cancel stops
     // the check (which then counts as undamaged, with checked false).
     TBookFileCheck Wait(IProgressTaskCallback *progress);

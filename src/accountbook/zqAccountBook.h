@@ -250,7 +250,6 @@ public:
     {
         return caches_ ? query<IWareElement>(caches_->Loaded(sckWare, id)) : Ref<IWareElement>();
     }
-    Ref<IInterface> GetArea(const Guid &) override { return {}; }
     Ref<IOrganElement> GetOrganise(const Guid &id, int kind) override
     {
         switch (kind) {

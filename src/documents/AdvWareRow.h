@@ -244,7 +244,6 @@ public:
     void SetNumber(const Currency &number) override { Number = number; }
     QString GetComments() override { return Comments; }
     Currency GetPerPrice() override { return PerPrice; }
-    void SetPerPrice(const Currency &price) override { PerPrice = price; }
     Currency GetAmount() override { return TWareRow::GetAmount(); }
     Currency GetSalePriceAmount() override { return TWareRow::GetSalePriceAmount(); }
     Currency GetCostAmountAt(const TDateTime &date) override { return TWareRow::GetCostAmountAt(date); }

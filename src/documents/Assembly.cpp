@@ -86,18 +86,6 @@ void TAssemblyElement::AssignTo(TAssemblyElement *dest)
     dest->AssemblyCharge = AssemblyCharge;
 }
 
-Ref<IWareSet> TAssemblyElement::GetFromRowset()
-{
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    return zq ? zq->LoadWareRowset(FromLines(), AssemblyFromRowKind) : Ref<IWareSet>();
-}
-
-Ref<IWareSet> TAssemblyElement::GetToRowset()
-{
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    return zq ? zq->LoadWareRowset(ToLines(), AssemblyToRowKind) : Ref<IWareSet>();
-}
-
 int TAssemblyElement::GetActionsForStatus(int status)
 {
     switch (status) {

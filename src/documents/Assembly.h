@@ -65,9 +65,6 @@ public:
     Ref<IStoreRoomElement> GetSrcStoreRoom() override { return StoreRoomOf(SrcStoreRoomIID, src_); }
     Ref<IStoreRoomElement> GetDstStoreRoom() override { return StoreRoomOf(DstStoreRoomIID, dst_); }
 
-    // Editable line sets, new on every call.
-    Ref<IWareSet> GetFromRowset();
-    Ref<IWareSet> GetToRowset();
     // The line sets of the page and the printout.
     Ref<IWareSet> GetFromCellset() { return DisplayLines(FromLines(), AssemblyFromRowKind, fromShown_); }
     Ref<IWareSet> GetToCellset() { return DisplayLines(ToLines(), AssemblyToRowKind, toShown_); }

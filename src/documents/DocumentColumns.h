@@ -21,13 +21,13 @@ class TVoucher;
 
 enum class TDocColumnType {
     ID,      // the document's identity; the key of every statement
-    Guid,    // a GUID text, written with the dialect's GUID literal
-    Text,    // a text, written quoted
+    Guid,    // a GUID, bound as its braced text
+    Text,    // a text, bound as it is (an empty text as '', never NULL)
     Lines,   // a line-set text: long lists read it later, statements read it first
-    Integer, // a number written as it is
-    Money,   // an amount written as plain decimal text
-    Date,    // a date and time, written with the dialect's literal
-    Boolean, // written as the dialect's Boolean literal, read as any non-zero number
+    Integer, // a number, bound as it is
+    Money,   // an amount, bound as a Currency (the engine's number)
+    Date,    // a date and time, bound as a TDateTime in the dialect's form
+    Boolean, // bound as a bool (the dialect's true: -1 in a file book), read as any non-zero number
 };
 
 struct TDocColumn

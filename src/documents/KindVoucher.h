@@ -89,13 +89,11 @@ public:
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/AGREEMENTELEMENT.BMP"); }
     QString GetSN() override { return SN; }
-    double GetVrDate() override { return VrDate.value; }
     QString GetComments() override { return Comments; }
     QString GetCreatorName() override { return TDBVoucher::GetCreatorName(); }
     double GetCreateTime() override { return TDBVoucher::GetCreateTime(); }
     Guid GetCreatorID() override { return TDBVoucher::GetCreatorID(); }
     QString GetPageHtml() override { return GetViewContent().toString(); }
-    Guid GetVoucherTypeID() override { return GetManagerID(); }
     Guid GetAuthorityID() override { return GetManagerID(); }
     int GetActionRightBit(int action) override { return TDBVoucher::GetActionRightBit(action); }
     QString GetHoldKey() override { return className(); }

@@ -24,7 +24,6 @@ struct IInStoreRoomElement : IInterface
 {
     ZQ_IID(IInterface, IID_IInStoreRoomElement)
     virtual QString GetTipText() = 0;
-    virtual Currency GetPayedSum() = 0;
     virtual Ref<IProviderElement> GetProvider() = 0;
     virtual Ref<IStoreRoomElement> GetStoreRoom() = 0;
     virtual Ref<IWareSet> GetWareSet() = 0;
@@ -34,7 +33,6 @@ struct IOutStoreRoomElement : IInterface
 {
     ZQ_IID(IInterface, IID_IOutStoreRoomElement)
     virtual QString GetTipText() = 0;
-    virtual Currency GetReceivedSum() = 0;
     virtual Ref<ICustomerElement> GetCustomer() = 0;
     virtual Ref<IStoreRoomElement> GetStoreRoom() = 0;
     virtual Ref<IWareSet> GetWareSet() = 0;
@@ -177,7 +175,6 @@ public:
     TInStoreRoomElement() : TTradeVoucher(InStoreRoomKind()) {}
     Guid GetID() override { return TTradeVoucher::GetID(); }
     QString GetTipText() override { return TTradeVoucher::GetTipText(); }
-    Currency GetPayedSum() override { return GetMoneySum(); }
     Ref<IProviderElement> GetProvider() override { return query<IProviderElement>(GetPartner()); }
     Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
     Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }
@@ -194,7 +191,6 @@ public:
     TOutStoreRoomElement() : TTradeVoucher(OutStoreRoomKind()) {}
     Guid GetID() override { return TTradeVoucher::GetID(); }
     QString GetTipText() override { return TTradeVoucher::GetTipText(); }
-    Currency GetReceivedSum() override { return GetMoneySum(); }
     Ref<ICustomerElement> GetCustomer() override { return query<ICustomerElement>(GetPartner()); }
     Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
     Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }

@@ -64,11 +64,6 @@ void SetListLinesLater(bool on)
     g_linesLater = on;
 }
 
-bool ListLinesLater()
-{
-    return g_linesLater;
-}
-
 // Reads the line texts a list left out for a block of its stored rows at a time, in the order
 // they were read (the list's own order until the user sorts it), and keeps the last few blocks:
 // a screen of rows costs one statement, and reading every row's lines keeps no more than a

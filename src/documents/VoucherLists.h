@@ -32,7 +32,6 @@ enum class TPeriod { Day, Week, Month, PriorMonth, Year, PriorYear };
 // them for a row when it needs them. Off, they read them with the rows, as the comparisons in
 // tests and benchmarks do.
 void SetListLinesLater(bool on);
-bool ListLinesLater();
 
 class TLaterColumns;
 
@@ -142,7 +141,6 @@ public:
     TBoundStatement GetListStatement() override;
     QString GetSearchText() override { return text_; }
     void SetSearchText(const QString &text) override { text_ = text; }
-    bool GetFuzzy() override { return fuzzy_; }
     void SetFuzzy(bool fuzzy) override { fuzzy_ = fuzzy; }
     QString className() const override { return QStringLiteral("TKindSearchList"); }
 

@@ -39,7 +39,6 @@ public:
     void SetNumber(const Currency &number) override { Number = number; }
     QString GetComments() override { return Comments; }
     Currency GetPerPrice() override { return PerPrice; }
-    void SetPerPrice(const Currency &price) override { PerPrice = price; }
     Currency GetAmount() override { return Number * PerPrice; }
     Currency GetSalePriceAmount() override;
     Currency GetCostAmountAt(const TDateTime &date) override;

@@ -26,9 +26,6 @@ public:
     Currency GetReceivableBalance() override { return OpenBalance(); }
     QString GetPriceStyleText() override;
     QString GetImgURL() override { return Text(QStringLiteral("ImgURL")); }
-    QString GetContactName() override { return GetSpokesmanName(); }
-    QString GetContactPhone() override { return GetPhone(); }
-    QString GetContactExtra() override { return {}; }
     QString GetContactEmail() override { return Text(QStringLiteral("Email")); }
 
 protected:

@@ -100,8 +100,6 @@ public:
     // records' GUIDs, or -1. The sheet's records are emptied as they are taken, so that a large
     // sheet is not held twice.
     void LoadFromSheet(TSheetData &sheet, const QList<int> &map, int iidColumn);
-    // The sheet's columns that no import column takes (the GUID column aside), in sheet order.
-    const QStringList &LeftOutColumns() const { return leftOut_; }
     // The children of the document element of a catalogue list, one row each. False, with the
     // reason, when the text is no well-formed XML, holds a DTD, or an IID does not parse; no row
     // is kept then.

@@ -23,7 +23,6 @@ public:
     explicit TMasterRecord(const TRecordKind &kind, bool listRow = false);
 
     const TRecordKind &Kind() const { return kind_; }
-    bool IsListRow() const { return listRow_; }
 
     // ---- Fields by column name (the kind's own and the base ones) -----------------------------
     QVariant Value(const QString &column) const;
@@ -167,7 +166,6 @@ public:
     using Base::Base;
 
     QString GetOrganName() override { return this->GetName(); }
-    QString GetZIP() override { return this->Text(QStringLiteral("ZIP")); }
     QString GetPhone() override { return this->Text(QStringLiteral("Phone")); }
     QString GetAddress() override { return this->Text(QStringLiteral("Address")); }
     int GetOrganType() override { return this->Kind().OrganType; }
@@ -187,7 +185,6 @@ public:
     {
         return this->Kind().ItemCaption + QLatin1Char(':') + this->GetName();
     }
-    QString GetSpokesmanName() override { return this->Text(QStringLiteral("Spokesman_Name")); }
     TDateTime GetEstablishTime() override { return this->EstablishTime; }
     HResult SetFrequency(int weight) override { return this->SetKindFrequency(weight); }
 };

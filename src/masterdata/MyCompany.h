@@ -83,7 +83,6 @@ public:
     QString GetEmployees() override { return fields_[Employees]; }
     QString GetPhone() override { return fields_[Phone]; }
     QString GetFax() override { return fields_[Fax]; }
-    QString GetEmail() override { return fields_[Email]; }
     QString GetAddress() override { return fields_[Address]; }
     QString GetTaxCode() override { return fields_[TaxCode]; }
     QString GetBankOfDeposit() override { return fields_[Bankofdeposit]; }

@@ -30,7 +30,7 @@ enum class TColumnType {
     Text,
     Integer,
     Byte,    // an integer stored in one byte
-    Boolean, // written as the dialect's Boolean literal, read as any non-zero number
+    Boolean, // bound as a bool (the dialect's true: -1 in a file book), read as any non-zero number
     Money,
     // Not stored: a list cell the record computes.
     Derived,

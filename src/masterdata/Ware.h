@@ -130,7 +130,6 @@ public:
     int GetBestStock(const Guid &storeRoom, int days) override;
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;
-    int GetBestStockDays(const Guid &) override { return BestStockDays; }
     Currency GetInStandPrice() override { return ColumnValue(QStringLiteral("InPrice")).value<Currency>(); }
     Currency GetRecentInPrice() override;
     Currency GetMaxInPrice() override;

@@ -45,28 +45,6 @@ Ref<ISqlDataConn> TStockFigures::conn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2)
-{
-    auto c = conn();
-    if (!c)
-        return false;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(sql);
-        for (; rs && !rs->Eof(); rs->Next()) {
-            const QVariant v = rs->Value(1);
-            if (v.isNull() || !VarIsNumeric(v))
-                continue; // the part's own figure stands in
-            const Currency value = VariantToCurrency(v);
-            out.insert(VariantToGuid(rs->Value(0)), roundTo2 ? RoundCurrency(2, value) : value);
-        }
-        return rs != nullptr;
-    } catch (const std::exception &e) {
-        LogFailure(Q_FUNC_INFO, e);
-        out.clear();
-        return false;
-    }
-}
-
 bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last)
 {
     auto c = conn();

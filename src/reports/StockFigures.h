@@ -97,9 +97,6 @@ private:
     using IntMap = QHash<Guid, int>;
 
     Ref<ISqlDataConn> conn();
-    // One row per part: (WareIID, value).
-    // False when the statement failed: the parts then compute their own figures.
-    bool readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
     // A part missing from a figure read in full has no receipts that give a price: its own
     // figure would come out as its reference purchase price, without asking the book again.
     Currency missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)());

@@ -64,7 +64,6 @@ public:
     AccountBookAddress Address() const { return address_; }
     QString BookCaption() const { return caption_; }
     QString Version() const { return version_; }
-    TDateTime LastVisit() const { return lastVisit_; }
     int Frequency() const { return frequency_; }
     int LastVisitState() const { return state_; }
     static QString StateText(int state);

@@ -84,8 +84,6 @@ public:
         connect(tree_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *item) { open(item); });
     }
 
-    TFolderView *Tree() const { return tree_; }
-
     void SetRootNode(const Ref<IInterface> &root, IProgressTaskCallback *progress) override
     {
         progress_ = progress;

@@ -28,7 +28,6 @@ public:
     std::function<void(const QUrl &url)> OnExternalLink;
 
     void SetPopupMenu(QMenu *menu) { popupMenu_ = menu; }
-    QMenu *PopupMenu() const { return popupMenu_; }
 
     // "about:blank" empties the page; other addresses open outside the program.
     void Navigate(const QString &url);
@@ -36,8 +35,6 @@ public:
     bool WriteHtml(const QString &html, bool close = true);
     bool WriteHtmlText(const QString &html, bool close = true);
     void Clear();
-    // The page as last written.
-    QString DocumentHtml() const { return html_; }
 
     void Copy();
     void SelectAll();

@@ -21,8 +21,6 @@ public:
 
     QLabel *ProductName() const { return productName_; }
     QLabel *LbVersion() const { return version_; }
-    // The page view and widget toolkit, and the database clients.
-    QLabel *LbIeVersion() const { return ieVersion_; }
     QLabel *LbADOVersion() const { return adoVersion_; }
     QLabel *LbLibraries() const { return libraries_; }
     QPushButton *BtOk() const { return ok_; }

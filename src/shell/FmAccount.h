@@ -29,7 +29,6 @@ public:
     ~TFmAccount() override;
 
     // ---- IEditDialog
-    Guid GetDialogGroupID() override { return GUID_NULL; }
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     int ShowForEdit() override;
@@ -46,11 +45,8 @@ public:
     bool ValidateEdit();
     bool IsEditMode() const { return editMode_; }
 
-    QLabel *LUserName() const { return lUserName_; }
     QLineEdit *EUserName() const { return eUserName_; }
-    QLabel *LPassWord() const { return lPassWord_; }
     QLineEdit *EPassWord() const { return ePassWord_; }
-    QLabel *LPassWordConfim() const { return lPassWordConfim_; }
     QLineEdit *EPassWordConfim() const { return ePassWordConfim_; }
     QLineEdit *ENickName() const { return eNickName_; }
     QComboBox *ComboBoxEx1() const { return combo_; }

@@ -48,8 +48,6 @@ public:
     void BrowseFile();
     // Asks for the folder of "从文件夹中选择"; empty when cancelled. A folder dialog unless replaced.
     std::function<QString(QWidget *parent)> ChooseFolder;
-    // The book's whole address or caption as chosen (the box may show it shortened).
-    QString AccountBookText() const { return bookText_; }
 
     QComboBox *EUserName() const { return userName_; }
     QLineEdit *EPassWrd() const { return password_; }
@@ -58,9 +56,7 @@ public:
     QPushButton *BtCancel() const { return cancel_; }
     QToolButton *BtBrowse() const { return browse_; }
     QAction *AcOption() const { return acOption_; }
-    QAction *AcSelectAccountBook() const { return acSelect_; }
     QRadioButton *RFromFolder() const { return fromFolder_; }
-    QWidget *PlMore() const { return more_; }
 
     static constexpr int BaseHeight = 234;
     static constexpr int MoreHeight = 96;

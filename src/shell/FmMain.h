@@ -115,7 +115,6 @@ public:
     void SaveState() override;
     void LoadState() override;
     void SetBarList(IBarList *bars) override;
-    int GetActivePage() override { return activePage_; }
     void SetActivePage(int index) override;
 
     // ---- IProgressTaskCallback
@@ -198,7 +197,6 @@ private:
     void watchHomeFigures(IInterface *element);
     void writeSummary(IInterface *element, bool wan);
     QAction *addAction(const QString &name, const QString &caption, std::function<void()> run);
-    void exitSession();
     bool printedByBrowser(IInterface *element) const;
     // The "新建 ..." item of the shown list's (or page's) menu, null when it has none; items
     // receives the whole menu.

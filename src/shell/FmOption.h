@@ -32,29 +32,22 @@ public:
     TServerBookSettings ServerSettings() const;
 
     QTabWidget *PageControl() const { return pages_; }
-    QRadioButton *RbFileBook() const { return fileBook_; }
     QRadioButton *RbServerBook() const { return serverBook_; }
     QStackedWidget *Notebook() const { return notebook_; }
     QLineEdit *EFileName() const { return fileName_; }
-    QPushButton *AcSelectFile() const { return selectFile_; }
-    QPushButton *AcFileOption() const { return fileOption_; }
-    QPushButton *AcFileLocation() const { return fileLocation_; }
     QLineEdit *ESrvIP() const { return server_; }
     QLineEdit *EDatabase() const { return database_; }
     QLineEdit *ERole() const { return role_; }
-    QRadioButton *EVerfyType(int index) const { return index == 0 ? verifyRole_ : verifySystem_; }
     QComboBox *ESslMode() const { return sslMode_; }
     QLineEdit *ESslRootCert() const { return sslRootCert_; }
     QPushButton *AcTestServer() const { return testServer_; }
     QLineEdit *EUpdateServer() const { return updateServer_; }
     QCheckBox *AcAutoCheckNewVersion() const { return autoCheck_; }
-    QPushButton *AcTestUpdateServer() const { return testUpdate_; }
     QRadioButton *EPrinStyle(int index) const { return index == 0 ? printList_ : printPage_; }
     QCheckBox *EPrintFoot() const { return printFoot_; }
     QCheckBox *EPrintPageSum() const { return printPageSum_; }
     QPushButton *BtOk() const { return ok_; }
     QPushButton *BtCancel() const { return cancel_; }
-    QPushButton *AcApply() const { return apply_; }
 
     // What the test and update buttons run (the program object's tests and update wizard).
     std::function<void(const QString &file)> OnTestDataFile;

@@ -24,7 +24,6 @@ public:
     QLineEdit *ERptPassWrd() const { return rptPassWrd_; }
     QPushButton *BtOk() const { return ok_; }
     QPushButton *BtCancel() const { return cancel_; }
-    QAction *AcChangOk() const { return acChangOk_; }
     QLabel *Image1() const { return image_; }
 
     // Closes with OK when both entries hold exactly the same text; otherwise says so and stays.

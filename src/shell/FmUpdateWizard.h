@@ -54,8 +54,6 @@ public:
     QPushButton *BtNext() const { return btNext_; }
     QPushButton *BtBack() const { return btBack_; }
     QPushButton *BtCancel() const { return btCancel_; }
-    // The action the next button runs now.
-    QAction *NextAction() const { return next_; }
 
     QAction *acBack = nullptr;
     QAction *acCheckNewVersion = nullptr;

@@ -164,12 +164,6 @@ void TzqWaitAbleEvents::SetEvent(const Guid &id)
         signalled_[id] = true;
 }
 
-void TzqWaitAbleEvents::ResetEvent(const Guid &id)
-{
-    if (signalled_.contains(id))
-        signalled_[id] = false;
-}
-
 // ---- TKestromaProgram -----------------------------------------------------------------------------
 
 TKestromaProgram::TKestromaProgram()
@@ -199,13 +193,6 @@ Ref<IImageListManager> TKestromaProgram::GetImageListManager()
     if (!images_)
         images_ = std::make_unique<TZqImageListManager>(static_cast<IProgram *>(this));
     return Ref<IImageListManager>(images_.get());
-}
-
-Ref<IWaitAbleEvents> TKestromaProgram::GetWaitAbleEvents()
-{
-    if (!events_)
-        events_ = make<TzqWaitAbleEvents>(TOption(GetRegistryKey()).GetAutoCheckNewVersion());
-    return Ref<IWaitAbleEvents>(events_);
 }
 
 Ref<ISqlAccountBookElement> TKestromaProgram::OpenAccountBook(const AccountBookAddress &address,
@@ -398,11 +385,6 @@ void TKestromaProgram::TestDataFile(const QString &filePath)
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
     const TBookFileTest test = TestBookFile(filePath, progress.get());
     MessageBox(test.Text, ApplicationTitle(), test.Correct ? MB_ICONINFORMATION : MB_ICONWARNING);
-}
-
-void TKestromaProgram::TestServer(const QString &serverAndDatabase)
-{
-    TestServerSettings(TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase));
 }
 
 void TKestromaProgram::TestServerSettings(const TServerBookSettings &settings)

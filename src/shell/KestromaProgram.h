@@ -55,10 +55,7 @@ public:
     void Register(const Guid &id);
     bool HasEvent(const Guid &id) override { return signalled_.contains(id); }
     bool IsSignalled(const Guid &id) override { return signalled_.value(id, false); }
-    // Nobody waits inside this process, so a pulse leaves the event unsignalled.
-    void PulseEvent(const Guid &id) override {}
     void SetEvent(const Guid &id) override;
-    void ResetEvent(const Guid &id) override;
     QString className() const override { return QStringLiteral("TzqWaitAbleEvents"); }
 
 private:
@@ -93,7 +90,6 @@ public:
     Guid GetProgramID() override { return GUID_KestromaProgram; }
     Ref<IProgressTaskCallback> NewProgressCallback() override;
     Ref<IImageListManager> GetImageListManager() override;
-    Ref<IWaitAbleEvents> GetWaitAbleEvents() override;
     // The one road to a book for use, whoever asks (command line, default book, login dialog,
     // recent list, folder list, shortcut rows, the rebuild): a file book is looked at first, each
     // reason it cannot be opened told in its own words with nothing created or changed on the way;
@@ -110,7 +106,6 @@ public:
     // the book tools), not for use; OpenAccountBook is the road for use.
     Ref<ISqlAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
     void TestDataFile(const QString &filePath) override;
-    void TestServer(const QString &serverAndDatabase) override;
 
     // The server book of "server|database" (database "za10Data" when none is named) with the
     // stored role and SSL settings; null when it cannot connect or is not the product's

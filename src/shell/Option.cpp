@@ -254,16 +254,6 @@ QStringList TOptionKey::namesIn(bool groups) const
     return names;
 }
 
-QStringList TOptionKey::valueNames() const
-{
-    return namesIn(false);
-}
-
-QStringList TOptionKey::subKeys() const
-{
-    return namesIn(true);
-}
-
 // ---- TOption
 
 TOption::TOption(const QString &baseKey) : baseKey_(baseKey) {}

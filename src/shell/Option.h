@@ -48,9 +48,6 @@ public:
     bool writeAll(const QList<QPair<QString, QVariant>> &values);
     bool remove(const QString &name);
 
-    QStringList valueNames() const;
-    QStringList subKeys() const;
-
 private:
     struct Resolved
     {

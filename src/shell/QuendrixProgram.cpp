@@ -737,25 +737,6 @@ int TQuendrixProgram::ShowPopupNotice(const QString &title, const QString &text,
     return notice->ShowPopUp() ? 1 : 0;
 }
 
-void TQuendrixProgram::ShowSmartTag(const QPoint &screenPoint)
-{
-    QWidget *form = QApplication::activeWindow();
-    if (!form)
-        return;
-    if (!smartTag_)
-        smartTag_ = new TSmartTagButton();
-    smartTag_->setParent(form);
-    smartTag_->move(form->mapFromGlobal(screenPoint));
-    smartTag_->show();
-    smartTag_->raise();
-}
-
-void TQuendrixProgram::HideSmartTag()
-{
-    if (smartTag_)
-        smartTag_->hide();
-}
-
 void TQuendrixProgram::OpenLink(const QString &link)
 {
     static const QString prefix = QStringLiteral("vantis:");

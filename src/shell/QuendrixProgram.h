@@ -50,15 +50,10 @@ public:
     void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) override;
     int ShowPopupNotice(const QString &title, const QString &text, const QString &url, int reserved) override;
     int EditPageSetup(TPaperSetting &setting) override;
-    void ShowSmartTag(const QPoint &screenPoint) override;
-    void HideSmartTag() override;
     QString FormatValue(int flags, const QVariant &value) override;
     Ref<IInterface> SelectElement(IInterface *source, const QString &searchText) override;
     Ref<IInterfaceList> SelectElements(IInterface *source, const QString &searchText) override;
-    QVariant WideStrToVariant(const QString &text) override { return QVariant(text); }
-    Ref<IInterfaceList> NewInterfaceList() override { return newInterfaceList(); }
     Ref<ICollection> NewSelectedRange(IInterfaceList *items, IInterface *cellSet) override;
-    Ref<IImageListManager> GetImageListBySize(const QString &) override { return GetImageListManager(); }
     Ref<IImageListManager> GetImageListManager() override { return {}; }
     int WritePageSetup(const TPaperSetting &setting) override;
     int ReadPageSetup(TPaperSetting &setting) override;
@@ -74,7 +69,6 @@ public:
     Guid GetProgramID() override { return GetID(); }
     int32_t HashText(const QString &text) override;
     bool SameTextHash(const QString &text, IInterface *obj) override;
-    Ref<IWaitAbleEvents> GetWaitAbleEvents() override { return {}; }
     HResult ShowAbout() override { return E_NOTIMPL; }
     HResult ShowOptions() override { return E_NOTIMPL; }
     HResult ShowUpdateWizard() override;

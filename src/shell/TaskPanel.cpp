@@ -441,11 +441,6 @@ void TFrmTaskPanel::SearchBaseInfo()
     route->Go(identity(static_cast<IViewElement *>(result.get())));
 }
 
-QList<QPushButton *> TFrmTaskPanel::InputButtons() const
-{
-    return inputPage_->findChildren<QPushButton *>();
-}
-
 void TFrmTaskPanel::RebuildInputButtons()
 {
     // Remove the old categories (everything but the final stretch).

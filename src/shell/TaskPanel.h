@@ -64,7 +64,6 @@ public:
     ~TFrmTaskPanel() override;
 
     void SetMainWindow(IAccountBookWindow *window);
-    Ref<IAccountBookWindow> MainWindow() const { return window_.lock(); }
     // Gives the page controls back to the frame's own pages.
     void DetachPages();
     // The control of page index (0..3).
@@ -74,7 +73,6 @@ public:
     void RebuildTree();
     void OpenNodeElement(const Ref<IInterface> &element);
     void SelectCurrentNode();
-    TFolderViewBase *Tree() const { return tree_; }
 
     // Search page: sub-page 0 documents, 1 base data.
     int SearchPageIndex() const;
@@ -95,7 +93,6 @@ public:
 
     // New-document page: one button per document kind the user may create, by rights group.
     void RebuildInputButtons();
-    QList<QPushButton *> InputButtons() const;
     // Runs the new-document command of a manager.
     void NewDocument(const Guid &manager);
 
@@ -157,7 +154,6 @@ public:
     void SaveState() override;
     void LoadState() override;
     void CurrentChanged() override;
-    int GetIndex() override { return index_; }
     QString GetCaption() override;
     void ShowIn(QWidget *parent) override;
     QString className() const override;

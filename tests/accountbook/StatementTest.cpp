@@ -211,8 +211,6 @@ QStringList DialectTexts(const TSqlDialect &d)
         d.TextCastSQL("SN"),
         d.IifEqualSQL("a", "b", "c", "d"),
         d.LimitSQL(3),
-        d.LatestRowSQL("At"),
-        d.LatestPerGroupSQL({"Part", "Price"}, "T", "Part", "At"),
         d.SavedQuerySQL("Fn_PayAbleProvider"),
         d.BeginWriteSQL(),
         d.Separator(),
@@ -237,13 +235,6 @@ TEST(SqlDialect, TextsOfBothEngines)
         {"text cast", "SN", "SN::text"},
         {"if equal", "IIF(a=b,c,d)", "CASE a  WHEN b THEN c ELSE d  END"},
         {"limit", "limit 3", "limit 3"},
-        {"latest row", "order by At desc, rowid desc limit 1", "order by At desc limit 1"},
-        {"latest per group",
-         "select r.Part, r.Price from T r where r.rowid in (select (select i.rowid from T i where i.Part = "
-         "w.Part order by i.At desc, i.rowid desc limit 1) from (select distinct Part from T) w);",
-         "select Part, Price from (select Part, Price, row_number() over (partition by Part order by At "
-         "desc) "
-         "as RowNo from T) r where RowNo = 1;"},
         {"saved query", "Fn_PayAbleProvider", "Fn_PayAbleProvider() Fn_PayAbleProvider"},
         {"begin write", "BEGIN IMMEDIATE", "BEGIN"},
         {"separator", "\r\r\n", "\r\n"},
@@ -284,35 +275,16 @@ TEST_P(BookTest, DialectTextsRunOnTheEngine)
     ASSERT_TRUE(now) << stored.toString().toStdString();
     EXPECT_LT(std::abs(now->value - before.value) * 86400, 60.0);
 
-    // Latest row, latest row per group, limit.
+    // Limit.
     insert("a", "a-old", d.DateTimeToSQL(day(1)), 12.5);
     insert("a", "a-new", d.DateTimeToSQL(day(3)));
     insert("a", "a-mid", d.DateTimeToSQL(day(2)));
     insert("b", "b-only", d.DateTimeToSQL(day(2)));
-    EXPECT_EQ(
-        value("select StrValue from DbValue where FdName='a' " + d.LatestRowSQL("DateValue")).toString(),
-        "a-new");
-    QStringList latest;
-    ASSERT_EQ(conn().QueryStrings(
-                  d.LatestPerGroupSQL({"StrValue", "FdName"}, "DbValue", "FdName", "DateValue"), latest),
-              S_OK);
-    latest.sort();
-    EXPECT_EQ(latest, QStringList({"a-new", "b-only", "n"}));
     QStringList firstTwo;
     ASSERT_EQ(
         conn().QueryStrings("select StrValue from DbValue order by StrValue " + d.LimitSQL(2), firstTwo),
         S_OK);
     EXPECT_EQ(firstTwo, QStringList({"a-mid", "a-new"}));
-    if (d.Engine() == TSqlEngine::File) {
-        // On the file engine the later insert wins a tie.
-        insert("a", "a-tie", d.DateTimeToSQL(day(3)));
-        EXPECT_EQ(
-            value("select StrValue from DbValue where FdName='a' " + d.LatestRowSQL("DateValue")).toString(),
-            "a-tie");
-        latest.clear();
-        conn().QueryStrings(d.LatestPerGroupSQL({"StrValue"}, "DbValue", "FdName", "DateValue"), latest);
-        EXPECT_TRUE(latest.contains("a-tie"));
-    }
 
     // A number compared as text; a saved query named in FROM; the if-equal form.
     EXPECT_EQ(count("select count(*) from DbValue where " + d.TextCastSQL("CurrValue") + " like '12.5%'"), 1);

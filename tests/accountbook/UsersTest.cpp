@@ -28,7 +28,6 @@ class FakeEditor : public TInterfacedObject, public IEditDialog
 {
     ZQ_INTERFACES(TInterfacedObject, IEditDialog)
 public:
-    Guid GetDialogGroupID() override { return GUID_NULL; }
     HResult LoadFromElement(IInterface *element) override
     {
         loaded = query<IAccountElement>(element);

@@ -229,7 +229,6 @@ TEST_P(MasterDataTest, RecordsOpenTheFormsTheirMakersGiveAndOfferNoneWithoutThem
     struct TFakeForm : TInterfacedObject, IEditDialog
     {
         ZQ_INTERFACES(TInterfacedObject, IEditDialog)
-        Guid GetDialogGroupID() override { return {}; }
         HResult LoadFromElement(IInterface *) override { return S_OK; }
         HResult SaveToElement(IInterface *) override { return S_OK; }
         int ShowForEdit() override { return 0; }

@@ -3,7 +3,9 @@
 // statement it builds is compared, column by column, with the statements recorded in
 // fixtures/document-statements.txt. The record is what the kinds wrote before their columns were
 // declared in one table, but for the line texts that updates no longer write while the book holds
-// them; ZQ_RECORD_STATEMENTS=<file> writes it anew.
+// them. A test run only reads the record: `bash scripts/record-statements [build dir]` writes it
+// anew (it runs the disabled RecordStatements below on both engines and sorts what they wrote into
+// the fixture), for a change that means to alter the statements.
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -370,13 +372,6 @@ QMap<QString, QString> recorded()
 TEST_P(DocumentColumnsTest, EveryKindWritesAndReadsItsHeaderAsRecorded)
 {
     const QMap<QString, QString> now = statements();
-    if (const QByteArray path = qgetenv("ZQ_RECORD_STATEMENTS"); !path.isEmpty()) {
-        QFile f(QString::fromLocal8Bit(path));
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        for (auto it = now.begin(); it != now.end(); ++it)
-            f.write((it.key() + QStringLiteral(" => ") + it.value() + QLatin1Char('\n')).toUtf8());
-        return;
-    }
     const QMap<QString, QString> before = recorded();
     ASSERT_FALSE(before.isEmpty()) << "document-statements.txt is missing beside the test program";
     for (auto it = now.begin(); it != now.end(); ++it) {
@@ -384,6 +379,17 @@ TEST_P(DocumentColumnsTest, EveryKindWritesAndReadsItsHeaderAsRecorded)
         EXPECT_EQ(it.value(), before.value(it.key())) << it.key().toStdString();
     }
     EXPECT_EQ(now.size() * 2, before.size()); // both engines recorded
+}
+
+// Run by scripts/record-statements alone: appends this engine's statements to a file of its own
+// beside the test program, never to the record the test above reads.
+TEST_P(DocumentColumnsTest, DISABLED_RecordStatements)
+{
+    QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/document-statements.recorded.txt"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    const QMap<QString, QString> now = statements();
+    for (auto it = now.begin(); it != now.end(); ++it)
+        f.write((it.key() + QStringLiteral(" => ") + it.value() + QLatin1Char('\n')).toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentColumnsTest, BothEngines(), EngineName);

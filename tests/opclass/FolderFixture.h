@@ -180,7 +180,6 @@ class NamingEditor : public TInterfacedObject, public IEditDialog
 {
     ZQ_INTERFACES(TInterfacedObject, IEditDialog)
 public:
-    Guid GetDialogGroupID() override { return {}; }
     HResult LoadFromElement(IInterface *) override { return S_OK; }
     HResult SaveToElement(IInterface *element) override
     {

@@ -120,7 +120,6 @@ public:
     QString GetItemTypeCaption() override { return QStringLiteral("样单"); }
     QString GetSearchText() override { return searchText; }
     void SetSearchText(const QString &text) override { searchText = text; }
-    bool GetFuzzy() override { return fuzzy; }
     void SetFuzzy(bool f) override { fuzzy = f; }
     HResult Synchronize(int, IProgressTaskCallback *) override
     {

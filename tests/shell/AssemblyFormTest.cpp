@@ -141,6 +141,11 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
         f.UpdateLineTotals();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("60")) << "2 kits at the assembly cost 30";
+        // The total follows a typed quantity at once.
+        input::typeInCellNow(f.ToGrid, qty, 1, QStringLiteral("3"));
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("90"));
+        input::typeInCellNow(f.ToGrid, qty, 1, QStringLiteral("2"));
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("60"));
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("原料清单内容或清单数量为0。"));
 

@@ -230,6 +230,7 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
         editor->selectAll();
         input::keyClicks(editor, QStringLiteral("2"));
         input::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("8")) << "the total follows the typed quantity at once";
         f.EOtherCost->setText(QStringLiteral("1.5"));
         f.UpdateCost();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("8"));

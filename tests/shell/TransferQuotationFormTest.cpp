@@ -349,6 +349,47 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
 
 // 取消 on a quotation without changes closes it at once; with a customer and a line it asks
 // "放弃所做的修改吗?": 否 keeps the form with its lines, 是 closes it and nothing is stored.
+// The total beside the lines follows each change of them at once, with no turn of the event loop
+// in between: a quantity typed, then the line deleted; the line shown follows the current cell.
+TEST_F(TransferQuotationFormTest, TotalsFollowTheLinesAtOnce)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    struct Case
+    {
+        const char *button;
+        const char *partner; // null: the kind has none
+        QString total;       // of two A-1
+    } const cases[] = {
+        {"acMoveWare", nullptr, QStringLiteral("16")}, // at the weighted purchase price 8
+        {"AcQuotation", "湘江", QStringLiteral("30")}, // at the reference sale price 15
+        {"acOutStoreRoom", "湘江", QStringLiteral("30")},
+    };
+    for (const Case &c : cases) {
+        int shown = 0;
+        TFmVoucher::SetRunner([&](TFmVoucher &form) {
+            ++shown;
+            auto &f = dynamic_cast<TFmLinesVoucher &>(form);
+            if (c.partner)
+                ASSERT_TRUE(f.ChoosePartner(QString::fromUtf8(c.partner)));
+            input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+            input::typeInCellNow(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
+                                 QStringLiteral("2"));
+            EXPECT_EQ(f.LbSum->text(), c.total) << c.button;
+            ASSERT_TRUE(f.Grid->MoveTo(1, 2));
+            if (f.LbLine->isVisible())
+                EXPECT_EQ(f.LbLine->text(), QStringLiteral("第2行")) << c.button;
+            ASSERT_TRUE(f.Grid->MoveTo(1, 1));
+            f.Grid->DeleteRows();
+            EXPECT_EQ(f.LbSum->text(), QStringLiteral("0")) << c.button;
+            form.reject();
+        });
+        input::click(newButton(c.button));
+        EXPECT_EQ(shown, 1) << c.button;
+    }
+}
+
 TEST_F(TransferQuotationFormTest, CancelOnAFilledQuotationAsksBeforeTheLinesAreGivenUp)
 {
     ASSERT_TRUE(openNewBook());

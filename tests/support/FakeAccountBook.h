@@ -36,7 +36,6 @@ public:
     bool IsReadOnly() override { return false; }
     int GetServerTimeOffset() override { return 0; }
     Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) override { return {}; }
-    QString GetSmartSearchCaption() override { return {}; }
     Ref<ILogItem> GetNewLog(const Guid &documentId) override { return {}; }
     Ref<ILogItem> GetRecheckLog(const Guid &documentId) override { return {}; }
     Ref<ILogItem> GetInvalidLog(const Guid &documentId) override { return {}; }

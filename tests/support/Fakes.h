@@ -156,15 +156,10 @@ public:
     void ShowBalloonAt(int, int, const QString &, const QString &, int) override {}
     int ShowPopupNotice(const QString &, const QString &, const QString &, int) override { return 0; }
     int EditPageSetup(TPaperSetting &) override { return 1; }
-    void ShowSmartTag(const QPoint &) override {}
-    void HideSmartTag() override {}
     QString FormatValue(int, const QVariant &) override { return {}; }
     Ref<IInterface> SelectElement(IInterface *, const QString &) override { return {}; }
     Ref<IInterfaceList> SelectElements(IInterface *, const QString &) override { return {}; }
-    QVariant WideStrToVariant(const QString &text) override { return text; }
-    Ref<IInterfaceList> NewInterfaceList() override { return newInterfaceList(); }
     Ref<ICollection> NewSelectedRange(IInterfaceList *, IInterface *) override { return {}; }
-    Ref<IImageListManager> GetImageListBySize(const QString &) override { return {}; }
     Ref<IImageListManager> GetImageListManager() override { return {}; }
     int WritePageSetup(const TPaperSetting &) override { return 0; }
     int ReadPageSetup(TPaperSetting &) override { return 0; }
@@ -180,7 +175,6 @@ public:
     Guid GetProgramID() override { return {}; }
     int32_t HashText(const QString &) override { return 0; }
     bool SameTextHash(const QString &, IInterface *) override { return false; }
-    Ref<IWaitAbleEvents> GetWaitAbleEvents() override { return {}; }
     HResult ShowAbout() override { return S_OK; }
     HResult ShowOptions() override { return S_OK; }
     HResult ShowUpdateWizard() override { return S_OK; }

@@ -94,7 +94,6 @@ public:
     int GetStoreRoomStock(const Guid &) override { return stock; }
     Currency GetStoreRoomStockExact(const Guid &) override { return Currency(stock); }
     int GetBestStock(const Guid &, int) override { return 0; }
-    int GetBestStockDays(const Guid &) override { return 15; }
     Currency GetInStandPrice() override { return inPrice; }
     Currency GetRecentInPrice() override { return inPrice; }
     Currency GetMaxInPrice() override { return inPrice; }
@@ -146,7 +145,6 @@ public:
     QString GetImageURL() override { return {}; }
     QString GetAnchorHtml() override { return {}; }
     QString GetOrganName() override { return caption; }
-    QString GetZIP() override { return {}; }
     QString GetPhone() override { return {}; }
     QString GetAddress() override { return {}; }
     int GetOrganType() override { return type; }

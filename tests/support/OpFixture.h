@@ -76,7 +76,6 @@ public:
     QList<TBoundStatement> GetUncheckSQL() override;
     TBoundStatement GetUnchangedCountSQL() override;
     Ref<IEditDialog> CreateEditor() override { return {}; }
-    Guid GetVoucherTypeID() override { return kSampleDocRight; }
     Guid GetAuthorityID() override { return kSampleDocRight; }
     int GetActionRightBit(int action) override { return TDBVoucher::GetActionRightBit(action); }
     QString GetHoldKey() override { return className(); }

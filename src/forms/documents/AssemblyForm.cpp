@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -123,13 +122,10 @@ TFmAssembly::TFmAssembly(QWidget *parent)
             [this] { copy_->SrcStoreRoomIID = RoomOf(ESrcStoreRoom_Name); });
     connect(AcShowSrc, &QAction::toggled, this, [this](bool on) { ShowRawParts(on); });
     connect(AcCaclSrcDetail, &QAction::triggered, this, [this] { ComputeRawParts(); });
-    update_ = new QTimer(this);
-    update_->setInterval(250);
-    connect(update_, &QTimer::timeout, this, [this] {
+    FollowLines([this] {
         UpdateLineTotals();
         FollowModelFees();
     });
-    update_->start();
 }
 
 TFmAssembly::~TFmAssembly()

@@ -11,7 +11,6 @@
 class QAction;
 class QSplitter;
 class QToolButton;
-class QTimer;
 
 namespace zq {
 
@@ -69,7 +68,6 @@ private:
     QString kitLinesKey_;
     Ref<TAssemblyElement> copy_;
     Ref<IWareSet> fromLines_;
-    QTimer *update_;
 };
 
 // The form of an assembly, bound to book.

@@ -146,6 +146,12 @@ void TFmLinesVoucher::UpdateLineTotals()
     LbLine->setText(Format(QStringLiteral("第%0:d行"), {Grid->Row()}));
 }
 
+void TFmLinesVoucher::FollowLines(const std::function<void()> &update)
+{
+    connect(Grid, &TAdvDrawGrid::LinesChanged, this, update);
+    connect(Grid, &TAdvDrawGrid::CurrentCellChanged, this, update);
+}
+
 Ref<IWareRow> TFmLinesVoucher::LineAt(int index) const
 {
     return WareLineAt(lines_.get(), index);

@@ -36,6 +36,8 @@ public:
     Ref<IWareSet> Lines() const { return lines_; }
     // The lines' total in LbSum and the current line in LbLine.
     void UpdateLineTotals();
+    // Runs update whenever the lines of Grid, a value on them or its current cell change.
+    void FollowLines(const std::function<void()> &update);
 
     TAdvDrawGrid *Grid;
     QLabel *LbSum;  // the lines' total, bold teal; the kind places it

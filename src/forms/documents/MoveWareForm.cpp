@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include "framework/comm/TextUtils.h"
 #include "framework/components/AdvDrawGrid.h"
@@ -80,10 +79,7 @@ TFmMoveWare::TFmMoveWare(QWidget *parent)
             [this] { copy_->FromStoreRoomIID = RoomOf(EFromStoreRoom); });
     connect(EToStoreRoom, &QComboBox::activated, this,
             [this] { copy_->ToStoreRoomIID = RoomOf(EToStoreRoom); });
-    update_ = new QTimer(this);
-    update_->setInterval(250);
-    connect(update_, &QTimer::timeout, this, [this] { UpdateLineTotals(); });
-    update_->start();
+    FollowLines([this] { UpdateLineTotals(); });
 }
 
 TFmMoveWare::~TFmMoveWare() = default;

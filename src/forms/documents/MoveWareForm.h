@@ -4,8 +4,6 @@
 #include "LinesForm.h"
 #include "documents/MoveWare.h"
 
-class QTimer;
-
 namespace zq {
 
 class TFmMoveWare : public TFmLinesVoucher
@@ -30,7 +28,6 @@ protected:
 
 private:
     Ref<TMoveWareElement> copy_;
-    QTimer *update_;
 };
 
 // The form of a transfer, bound to book.

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include "framework/comm/TextUtils.h"
@@ -99,10 +98,7 @@ TFmQuotation::TFmQuotation(QWidget *parent)
     setTabOrder(EPercent, EComments);
 
     connect(EPercent, &QLineEdit::textChanged, this, [this] { UpdateMoney(); });
-    update_ = new QTimer(this);
-    update_->setInterval(250);
-    connect(update_, &QTimer::timeout, this, [this] { UpdateMoney(); });
-    update_->start();
+    FollowLines([this] { UpdateMoney(); });
 }
 
 TFmQuotation::~TFmQuotation() = default;

@@ -5,8 +5,6 @@
 #include "LinesForm.h"
 #include "documents/Quotation.h"
 
-class QTimer;
-
 namespace zq {
 
 class TIntEdit;
@@ -41,7 +39,6 @@ protected:
 
 private:
     Ref<TQuotationElement> copy_;
-    QTimer *update_;
 };
 
 // The form of a quotation, bound to book.

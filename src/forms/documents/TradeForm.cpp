@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include "framework/comm/Format.h"
@@ -183,10 +182,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     connect(EPercent, &QLineEdit::textChanged, this, [this] { UpdateMoney(); });
     connect(EStoreRoom, &QComboBox::activated, this, [this] { copy_->StoreRoomIID = StoreRoomID(); });
     // Sums follow the lines as the action updates of the form did.
-    update_ = new QTimer(this);
-    update_->setInterval(250);
-    connect(update_, &QTimer::timeout, this, [this] { UpdateMoney(); });
-    update_->start();
+    FollowLines([this] { UpdateMoney(); });
 }
 
 TFmTradeVoucher::~TFmTradeVoucher() = default;

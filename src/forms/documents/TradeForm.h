@@ -6,8 +6,6 @@
 #include "documents/TradeVoucher.h"
 #include "LinesForm.h"
 
-class QTimer;
-
 namespace zq {
 
 class TAdvDrawGrid;
@@ -79,7 +77,6 @@ private:
     void priceRuleText();
     const TTradeFormKind &kind_;
     Ref<TTradeVoucher> copy_;
-    QTimer *update_;
     // What a stored document's money line was loaded from: saved with the same lines total,
     // percentage, round-off mode and freight, its amounts are kept as they stand.
     struct Loaded

@@ -60,7 +60,6 @@ public:
     uint32_t addRef() override { return TEditDialog::addRef(); }
     uint32_t release() override { return TEditDialog::release(); }
 
-    Guid GetDialogGroupID() override { return GUID_DialogGroupStock; }
     int ShowForEdit() override;
     int ShowForNew() override;
     Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }

@@ -17,7 +17,6 @@ public:
     TFmMyCompany();
     ~TFmMyCompany() override;
 
-    Guid GetDialogGroupID() override { return GUID_DialogGroupBaseInfo; }
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     int ShowForEdit() override;
@@ -33,8 +32,6 @@ public:
     static void SetRunner(Runner runner);
 
     QLineEdit *Edit(int field) const { return edits_[field]; }
-    QPlainTextEdit *EmployeesBox() const { return employees_; }
-    QPlainTextEdit *CommentsBox() const { return comments_; }
 
 private:
     QLineEdit *edits_[TMyCompanyElement::FieldCount] = {};

@@ -112,11 +112,6 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
 
 TFmRecord::~TFmRecord() = default;
 
-Guid TFmRecord::GetDialogGroupID()
-{
-    return GUID_DialogGroupBaseInfo;
-}
-
 int TFmRecord::run(bool isNew)
 {
     CbContinue->setVisible(isNew);

@@ -38,7 +38,6 @@ public:
     TFmRecord(const QString &caption, const QString &continueText, QWidget *parent = nullptr);
     ~TFmRecord() override;
 
-    Guid GetDialogGroupID() override;
     int ShowForEdit() override { return run(false); }
     int ShowForNew() override { return run(true); }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/comm/CellText.h"
@@ -121,10 +120,7 @@ TFmWareAssemblymodel::TFmWareAssemblymodel(IWareElement *ware, const Ref<IWareSe
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EOtherCost, &QLineEdit::textChanged, this, [this] { UpdateCost(); });
     // The sums follow the lines as they are typed.
-    auto *timer = new QTimer(this);
-    timer->setInterval(250);
-    connect(timer, &QTimer::timeout, this, [this] { UpdateCost(); });
-    timer->start();
+    connect(DrawGrid1, &TAdvDrawGrid::LinesChanged, this, [this] { UpdateCost(); });
     UpdateCost();
 }
 

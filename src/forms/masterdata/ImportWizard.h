@@ -39,7 +39,6 @@ public:
     QPushButton *BackButton() const { return back_; }
     QPushButton *NextButton() const { return next_; }
     QPushButton *CancelButton() const { return cancel_; }
-    QRadioButton *ExcelSource() const { return excelSource_; }
     QRadioButton *ServerSource() const { return serverSource_; }
     QLineEdit *FileName() const { return fileName_; }
     QLineEdit *ServerName() const { return serverName_; }

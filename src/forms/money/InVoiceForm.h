@@ -22,7 +22,6 @@ class TFmInvoice : public TFmVoucher
 public:
     explicit TFmInvoice(const TInvoiceKind &kind, QWidget *parent = nullptr);
 
-    Guid GetDialogGroupID() override { return GUID_DialogGroupInvoice; }
     HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;

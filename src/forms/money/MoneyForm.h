@@ -25,7 +25,6 @@ class TFmPaymentVoucher : public TFmVoucher
 public:
     TFmPaymentVoucher(const TVoucherFormText &text, const QString &title, QWidget *parent = nullptr);
 
-    Guid GetDialogGroupID() override { return GUID_DialogGroupMoney; }
     int ShowForNew() override;
     int ShowForEdit() override;
 

@@ -170,7 +170,6 @@ struct ISqlAccountBookElement : IAccountBookElement
     virtual bool IsReadOnly() = 0;
     virtual int GetServerTimeOffset() = 0;
     virtual Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) = 0;
-    virtual QString GetSmartSearchCaption() = 0;
     virtual Ref<ILogItem> GetNewLog(const Guid &documentId) = 0;
     virtual Ref<ILogItem> GetRecheckLog(const Guid &documentId) = 0;
     virtual Ref<ILogItem> GetInvalidLog(const Guid &documentId) = 0;
@@ -255,7 +254,6 @@ struct IZqAccountBookElement : virtual ISqlAccountBookElement
     virtual Ref<IWareElement> GetWare(const Guid &id) = 0;
     // The session's cached part object when one was made already; null otherwise (nothing is read).
     virtual Ref<IWareElement> FindLoadedWare(const Guid &id) = 0;
-    virtual Ref<IInterface> GetArea(const Guid &id) = 0;
     // kind 0 customer, 1 provider, 2 other business unit.
     virtual Ref<IOrganElement> GetOrganise(const Guid &id, int kind) = 0;
     virtual Ref<IAccountHeadingElement> GetAccountHeading(const Guid &id) = 0;

@@ -43,7 +43,6 @@ struct IRecheckAble : IInterface
 struct IUnCheckAble : IInterface
 {
     ZQ_IID(IInterface, "{A3233360-85A6-4A08-89DF-94E2CD6565C1}")
-    virtual bool CanUnCheck(QString &reason) = 0;
     virtual HResult UnCheck(bool silent) = 0;
 };
 
@@ -86,8 +85,6 @@ struct ICopyAble : IInterface
 struct IAddCommentAble : IInterface
 {
     ZQ_IID(IInterface, "{77A71094-412A-479B-8B82-A407A24B0EEC}")
-    virtual bool CanAddComment(QString &reason) = 0;
-    virtual HResult AddComment() = 0;
 };
 
 struct IAuthorityAble : IInterface
@@ -116,7 +113,6 @@ enum TEditResult : int { erCancelled = 0, erSaved = 2, erSavedAndNew = 3 };
 struct IEditDialog : IInterface
 {
     ZQ_IID(IInterface, "{E57BD89F-D12F-4B18-B67A-1325569E6FB9}")
-    virtual Guid GetDialogGroupID() = 0;
     virtual HResult LoadFromElement(IInterface *element) = 0;
     virtual HResult SaveToElement(IInterface *element) = 0;
     virtual int ShowForEdit() = 0;
@@ -127,7 +123,6 @@ struct IVoucherElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{19BEADA7-6086-44C9-ACF1-DD3BEBA78626}")
     virtual QString GetSN() = 0;
-    virtual double GetVrDate() = 0; // TDateTime
     virtual int GetStatus() = 0;
     virtual QString GetComments() = 0;
     virtual QString GetCreatorName() = 0;

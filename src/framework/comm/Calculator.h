@@ -11,7 +11,6 @@ public:
     void Push(const QString &s) { m_items.append(s); }
     QString Top() const { return m_items.isEmpty() ? QString() : m_items.last(); }
     QString Pop() { return m_items.isEmpty() ? QString() : m_items.takeLast(); }
-    bool IsEmpty() const { return m_items.isEmpty(); }
     int Count() const { return int(m_items.size()); }
 
 private:

@@ -94,7 +94,6 @@ public:
 struct IColumnsAble : IInterface
 {
     ZQ_IID(IInterface, "{6A3496D7-6855-4529-A9F3-4708976299ED}")
-    virtual QString GetTitle() = 0;
     virtual TCellColumns GetColumns() = 0;
     virtual void SetColumns(const TCellColumns &columns) = 0;
     virtual bool GetColumnVisible(int index) = 0;
@@ -112,11 +111,7 @@ struct IColumnsAble : IInterface
     virtual HResult EnsureColumns() = 0;
     virtual void ShowAllColumns() = 0;
     virtual HResult ApplyToListColumns(TListColumnsTarget &columns) = 0;
-    virtual HResult ApplyToListColumnsOrdered(TListColumnsTarget &columns, const TIntegerDynArray &order) = 0;
     virtual HResult BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent onChange) = 0;
-    virtual HResult BuildColumnsMenuOrdered(TMenuItemDynArray &items, const TIntegerDynArray &order,
-                                            TNotifyEvent onChange) = 0;
-    virtual Ref<IContextMenuAble> GetContextMenuAble() = 0;
     virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
     virtual int DesignColumns() = 0; // 0 confirmed, 1 cancelled
     virtual int GetVisibleCount() = 0;
@@ -184,7 +179,6 @@ struct IPagePaper : IInterface
     virtual int MMFloatToUnits(double mm) = 0;
     // The body size in points.
     virtual void SetFontSize(int pointSize) = 0;
-    virtual int GetFontSize() = 0;
     virtual void SelectFont(int kind) = 0;
     // Prints rows from rows.top() as a table in rectMM. On return rows.bottom() is the last row
     // printed and, with cpReturnBottom, rectMM.bottom() the table's bottom.
@@ -232,8 +226,6 @@ struct IPrintDocument : IInterface
 {
     ZQ_IID(IInterface, "{3FCE0BDF-0D5A-4D87-B76E-FEBAC101F3CF}")
     virtual HResult ApplyPaperSetting(const TPaperSetting &setting) = 0;
-    virtual int CMToUnits(double cm) = 0;
-    virtual double UnitsToCM(int units) = 0;
     virtual int MMToUnits(int mm) = 0;
     virtual QRect MMRectToUnits(const QRect &mm) = 0;
     virtual int UnitsToMM(int units) = 0;
@@ -245,7 +237,6 @@ struct IPrintDocument : IInterface
     virtual Ref<IPagePaper> GetPagePaper() = 0;
     // Pages finished before the open one.
     virtual int GetPageCount() = 0;
-    virtual void PrintSummary(int value) = 0;
 };
 // The list view as its data source and host see it.
 struct ICellView : IInterface

@@ -63,7 +63,6 @@ public:
     bool FinishRound(const TUserAnswerer &user);
 
     const std::optional<TUserMessage> &Pending() const { return pending_; }
-    int Rounds() const { return rounds_; }
 
 private:
     QList<int> answers_;

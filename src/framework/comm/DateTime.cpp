@@ -113,11 +113,6 @@ TDateTime TDateTime::dateOf() const
     return TDateTime(double(epoch().daysTo(toQDate())));
 }
 
-double TDateTime::timeOf() const
-{
-    return double(toQTime().msecsSinceStartOfDay()) / MSecsPerDay;
-}
-
 QString TDateTime::toStorageText() const
 {
     const QDate date = toQDate();

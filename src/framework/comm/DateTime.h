@@ -37,7 +37,6 @@ struct TDateTime
 
     // The date part (midnight) and the time part.
     TDateTime dateOf() const;
-    double timeOf() const;
 
     // The value 0 (1899-12-30 00:00) is how a date never set reads back: shown as no date.
     constexpr bool isEmpty() const { return value == 0; }

@@ -33,7 +33,6 @@ struct IWareRow : IUniqueObject
     virtual void SetNumber(const Currency &number) = 0;
     virtual QString GetComments() = 0;
     virtual Currency GetPerPrice() = 0;
-    virtual void SetPerPrice(const Currency &price) = 0;
     virtual Currency GetAmount() = 0;
     virtual Currency GetSalePriceAmount() = 0;
     virtual Currency GetCostAmountAt(const TDateTime &date) = 0;

@@ -174,11 +174,8 @@ struct IPathFolder : IElement
 struct IFolderChildList : ICollection
 {
     ZQ_IID(ICollection, "{56EEC5ED-C901-4C80-8C21-ACADC4044B6E}")
-    virtual bool IsFolderChildList() = 0; // always true
     virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
     virtual Ref<IFilterAble> GetFilterAble() = 0;
-    // Deletes the loaded items silently, last first; a refusal stops and gives its reason.
-    virtual HResult DeleteAll(QString &reason) = 0;
     // Takes the elements out of the loaded list (by identity or GUID); owners stay.
     virtual HResult RemoveItems(const QList<Ref<IInterface>> &elements) = 0;
     // Appends the elements and registers the folder among their owners.

@@ -24,8 +24,6 @@ struct IInterfaceList : IInterface
     virtual void Insert(int index, const Ref<IInterface> &item) = 0;
     virtual Ref<IInterface> Last() = 0;
     virtual int Remove(IInterface *item) = 0;
-    virtual void Lock() = 0;
-    virtual void Unlock() = 0;
 };
 
 // Identity of an interface reference: the object's IInterface, so that two views of
@@ -52,8 +50,6 @@ public:
     void Insert(int index, const Ref<IInterface> &item) override;
     Ref<IInterface> Last() override { return Get(GetCount() - 1); }
     int Remove(IInterface *item) override;
-    void Lock() override {}
-    void Unlock() override {}
     QString className() const override { return QStringLiteral("TInterfaceList"); }
 
 private:
@@ -82,8 +78,6 @@ public:
     void Insert(int index, const Ref<IInterface> &item) override;
     Ref<IInterface> Last() override { return Get(GetCount() - 1); }
     int Remove(IInterface *item) override;
-    void Lock() override {}
-    void Unlock() override {}
     void Compact();
     QString className() const override { return QStringLiteral("TWeakInterfaceList"); }
 

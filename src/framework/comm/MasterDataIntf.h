@@ -16,7 +16,6 @@ struct IOrganise : IHrefElement
     // "客户:" or "供货商:" followed by the name.
     virtual QString GetOrganCaption() = 0;
     virtual QString GetPhone() = 0;
-    virtual QString GetSpokesmanName() = 0;
     virtual QString GetAnchorHtml() = 0;
 };
 
@@ -72,10 +71,6 @@ struct IRefOrganElement : IHrefElement
 struct ILinkManElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{F7DE741C-8E70-4880-8484-297BE742BFB3}")
-    virtual QString GetContactName() = 0;
-    // The "电话" column, at most 50 characters.
-    virtual QString GetContactPhone() = 0;
-    virtual QString GetContactExtra() = 0;
     virtual QString GetContactEmail() = 0;
     virtual HResult SetFrequency(int weight) = 0;
 };
@@ -130,7 +125,6 @@ struct IWareElement : IHrefElement
     virtual Currency GetStoreRoomStockExact(const Guid &storeRoom) = 0;
     // What a store room should hold for that many days, from the issues of the last months.
     virtual int GetBestStock(const Guid &storeRoom, int days) = 0;
-    virtual int GetBestStockDays(const Guid &storeRoom) = 0;
     virtual Currency GetInStandPrice() = 0;
     virtual Currency GetRecentInPrice() = 0;
     virtual Currency GetMaxInPrice() = 0;

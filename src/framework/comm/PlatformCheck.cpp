@@ -109,20 +109,6 @@ void SetOfflineMode(bool offline)
     g_offline.store(offline);
 }
 
-bool IsInternetConnected()
-{
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &i : interfaces) {
-        const auto f = i.flags();
-        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) ||
-            (f & QNetworkInterface::IsLoopBack))
-            continue;
-        if (!i.addressEntries().isEmpty())
-            return true;
-    }
-    return false;
-}
-
 void GetTempGuidFileName(QString &path)
 {
     path = QDir::tempPath() + u'/' + Guid::create().toString();

@@ -28,8 +28,6 @@ bool CheckPlatform();
 // Working offline by the user's choice (process-wide switch used by the web connection).
 bool IsOfflineMode();
 void SetOfflineMode(bool offline);
-// True when some network interface other than loopback is up with an address.
-bool IsInternetConnected();
 
 // The temporary folder followed by a new braced GUID (no extension); nothing is created.
 void GetTempGuidFileName(QString &path);

@@ -58,7 +58,6 @@ struct IMyCompanyElement : IElement
     virtual QString GetEmployees() = 0; // one name a line
     virtual QString GetPhone() = 0;
     virtual QString GetFax() = 0;
-    virtual QString GetEmail() = 0;
     virtual QString GetAddress() = 0;
     virtual QString GetTaxCode() = 0;
     virtual QString GetBankOfDeposit() = 0;
@@ -74,7 +73,6 @@ struct IOrganElement : IHrefElement
     ZQ_IID(IHrefElement, "{8855A4B0-07B9-4BD1-B2BB-D9FB3999A7B5}")
     virtual QString GetAnchorHtml() = 0;
     virtual QString GetOrganName() = 0;
-    virtual QString GetZIP() = 0;
     virtual QString GetPhone() = 0;
     virtual QString GetAddress() = 0;
     virtual int GetOrganType() = 0; // 0 customer, 1 provider, 2 other business unit
@@ -94,9 +92,7 @@ struct IWaitAbleEvents : IInterface
     ZQ_IID(IInterface, "{66B24AB8-DFC2-44AB-AE0B-F82A33F46EF6}")
     virtual bool HasEvent(const Guid &id) = 0;
     virtual bool IsSignalled(const Guid &id) = 0;
-    virtual void PulseEvent(const Guid &id) = 0;
     virtual void SetEvent(const Guid &id) = 0;
-    virtual void ResetEvent(const Guid &id) = 0;
 };
 // A text that remembers the hash of the text it was parsed from.
 struct ITextHashAble : IInterface
@@ -160,17 +156,12 @@ struct IProgram : IElement
                                 int reserved) = 0;
     // 0 a setting is to be used, 1 cancelled.
     virtual int EditPageSetup(TPaperSetting &setting) = 0;
-    virtual void ShowSmartTag(const QPoint &screenPoint) = 0;
-    virtual void HideSmartTag() = 0;
     // Display text of a value under the cell flags.
     virtual QString FormatValue(int flags, const QVariant &value) = 0;
     // Source: a folder or a collection; null when cancelled or nothing is chosen.
     virtual Ref<IInterface> SelectElement(IInterface *source, const QString &searchText) = 0;
     virtual Ref<IInterfaceList> SelectElements(IInterface *source, const QString &searchText) = 0;
-    virtual QVariant WideStrToVariant(const QString &text) = 0;
-    virtual Ref<IInterfaceList> NewInterfaceList() = 0;
     virtual Ref<ICollection> NewSelectedRange(IInterfaceList *items, IInterface *cellSet) = 0;
-    virtual Ref<IImageListManager> GetImageListBySize(const QString &sizeName) = 0;
     virtual Ref<IImageListManager> GetImageListManager() = 0;
     virtual int WritePageSetup(const TPaperSetting &setting) = 0;
     // Reads the stored values over the caller's defaults.
@@ -188,7 +179,6 @@ struct IProgram : IElement
     virtual Guid GetProgramID() = 0;
     virtual int32_t HashText(const QString &text) = 0;
     virtual bool SameTextHash(const QString &text, IInterface *obj) = 0;
-    virtual Ref<IWaitAbleEvents> GetWaitAbleEvents() = 0;
     virtual HResult ShowAbout() = 0;
     virtual HResult ShowOptions() = 0;
     virtual HResult ShowUpdateWizard() = 0;
@@ -231,7 +221,6 @@ struct ITaskBar : IInterface
     virtual void SaveState() = 0;
     virtual void LoadState() = 0;
     virtual void CurrentChanged() = 0;
-    virtual int GetIndex() = 0;
     virtual QString GetCaption() = 0;
     // Moves the page's control into parent (taking every other control off it).
     virtual void ShowIn(QWidget *parent) = 0;
@@ -251,7 +240,6 @@ struct ITaskPanel : IInterface
     virtual void SaveState() = 0;
     virtual void LoadState() = 0;
     virtual void SetBarList(IBarList *bars) = 0;
-    virtual int GetActivePage() = 0;
     virtual void SetActivePage(int index) = 0;
 };
 

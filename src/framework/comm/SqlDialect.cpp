@@ -89,25 +89,6 @@ QString TFileDialect::IifEqualSQL(const QString &a, const QString &b, const QStr
     return Format(QStringLiteral("IIF(%0:s=%1:s,%2:s,%3:s)"), {a, b, thenText, elseText});
 }
 
-QString TFileDialect::LatestRowSQL(const QString &orderColumn) const
-{
-    return Format(QStringLiteral("order by %0:s desc, rowid desc %1:s"), {orderColumn, LimitSQL(1)});
-}
-
-QString TFileDialect::LatestPerGroupSQL(const QStringList &columns, const QString &table,
-                                        const QString &groupColumn, const QString &orderColumn) const
-{
-    // Found per group on the (group, order) index, which is far cheaper than numbering every row.
-    QStringList qualified;
-    for (const QString &c : columns)
-        qualified.append(QStringLiteral("r.") + c);
-    return Format(
-        QStringLiteral("select %0:s from %1:s r where r.rowid in (select (select i.rowid from %1:s i "
-                       "where i.%2:s = w.%2:s order by i.%3:s desc, i.rowid desc %4:s) from (select "
-                       "distinct %2:s from %1:s) w);"),
-        {qualified.join(QStringLiteral(", ")), table, groupColumn, orderColumn, LimitSQL(1)});
-}
-
 // ---- The server engine -----------------------------------------------------------------------
 
 QString TServerDialect::GuidToSQL(const Guid &guid) const
@@ -155,21 +136,6 @@ QString TServerDialect::IifEqualSQL(const QString &a, const QString &b, const QS
 {
     return Format(QStringLiteral("CASE %0:s  WHEN %1:s THEN %2:s ELSE %3:s  END"),
                   {a, b, thenText, elseText});
-}
-
-QString TServerDialect::LatestRowSQL(const QString &orderColumn) const
-{
-    return Format(QStringLiteral("order by %0:s desc %1:s"), {orderColumn, LimitSQL(1)});
-}
-
-QString TServerDialect::LatestPerGroupSQL(const QStringList &columns, const QString &table,
-                                          const QString &groupColumn, const QString &orderColumn) const
-{
-    const QString list = columns.join(QStringLiteral(", "));
-    return Format(
-        QStringLiteral("select %0:s from (select %0:s, row_number() over (partition by %2:s order by %3:s "
-                       "desc) as RowNo from %1:s) r where RowNo = 1;"),
-        {list, table, groupColumn, orderColumn});
 }
 
 QString TServerDialect::SavedQuerySQL(const QString &name) const

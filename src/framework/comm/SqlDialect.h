@@ -59,13 +59,6 @@ public:
     // ---- Clauses and statements ----------------------------------------------------------------
     // The clause that keeps the first rows of a result.
     QString LimitSQL(int rows) const;
-    // The tail of a query that keeps only its latest row by the column; on the file engine the
-    // later insert wins a tie.
-    virtual QString LatestRowSQL(const QString &orderColumn) const = 0;
-    // The columns of the latest row by orderColumn of each groupColumn value in table; on the
-    // file engine the later insert wins a tie.
-    virtual QString LatestPerGroupSQL(const QStringList &columns, const QString &table,
-                                      const QString &groupColumn, const QString &orderColumn) const = 0;
     // A saved query of the book as it is named in a FROM clause (a view on the file engine, a
     // table function on the server).
     virtual QString SavedQuerySQL(const QString &name) const = 0;
@@ -97,9 +90,6 @@ public:
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                         const QString &elseText) const override;
     QString InGuidsSQL(const QString &column, const QString &parameter) const override;
-    QString LatestRowSQL(const QString &orderColumn) const override;
-    QString LatestPerGroupSQL(const QStringList &columns, const QString &table, const QString &groupColumn,
-                              const QString &orderColumn) const override;
     QString SavedQuerySQL(const QString &name) const override { return name; }
     QString BeginWriteSQL() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString Separator() const override { return QStringLiteral("\r\r\n"); }
@@ -123,9 +113,6 @@ public:
     QString InGuidsSQL(const QString &column, const QString &parameter) const override;
     // The text of an array of GUIDs as the server reads a bound array value.
     static QString GuidArrayText(const QList<Guid> &guids);
-    QString LatestRowSQL(const QString &orderColumn) const override;
-    QString LatestPerGroupSQL(const QStringList &columns, const QString &table, const QString &groupColumn,
-                              const QString &orderColumn) const override;
     QString SavedQuerySQL(const QString &name) const override;
     QString BeginWriteSQL() const override { return QStringLiteral("BEGIN"); }
     // Each statement reads its own snapshot and a read takes no lock: reads before the first write

@@ -72,7 +72,6 @@ struct ISrchSqlCollection : ISqlCollection
     ZQ_IID(ISqlCollection, "{D22C3B87-8637-49B4-A863-6AD3531C158C}")
     virtual QString GetSearchText() = 0;
     virtual void SetSearchText(const QString &text) = 0;
-    virtual bool GetFuzzy() = 0; // true: numbers containing the text; false: the number equal to it
     virtual void SetFuzzy(bool fuzzy) = 0;
 };
 // A document as its status operations see it.
@@ -93,7 +92,6 @@ struct ISQLVoucherElement : ISqlElement
     virtual TBoundStatement GetExistsCountSQL() = 0;
     virtual TBoundStatement GetUnchangedCountSQL() = 0; // empty text: no check
     virtual Ref<IEditDialog> CreateEditor() = 0;
-    virtual Guid GetVoucherTypeID() = 0;
     virtual int GetAllowedActions() = 0;
     // 1 void, 3 recheck, 4 undo recheck, 6 delete; reason for the confirmation or the refusal.
     virtual bool CanDoAction(int check, QString &reason) = 0;
@@ -129,7 +127,6 @@ struct ISqlPathFolder : ISqlElement
     // A folder of the same table by GUID, through the book's folder look-up.
     virtual HResult GetFolder(const Guid &id, Ref<IInterface> &folder) = 0;
     virtual TBoundStatement GetChildFoldersSQL() = 0;
-    virtual QString GetFolderTypeCaption() = 0;
 };
 struct IVoucherManager : ICollection
 {

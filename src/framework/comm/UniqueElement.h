@@ -86,7 +86,6 @@ public:
     template <class T> void InvalidateCurrency(T *obj, Currency (T::*g)()) { Invalidate(obj, g); }
     template <class T> void InvalidateBoolean(T *obj, bool (T::*g)()) { Invalidate(obj, g); }
 
-    bool Contains(const TSmartKey &key) const { return IndexOf(key) >= 0; }
     int IndexOf(const TSmartKey &key) const;
     void Clear() { Values.clear(); }
 
@@ -176,7 +175,6 @@ public:
     bool IsNullID() const { return id_.isNull(); }
     void SetID(const Guid &id);
     void AssignTo(TAggregateParentUniqueElement *dest) const;
-    QString GetClassName() const { return className(); }
     TSmartBuff &GetSmartBuff();
     // First two methods of ILifeManaged for descendants that are managed.
     Ref<IInterface> GetInstance() { return identity(static_cast<IParentUniqueElement *>(this)); }
@@ -256,8 +254,6 @@ public:
     void Insert(int index, const Ref<IInterface> &item) override;
     Ref<IInterface> Last() override { return items_->Last(); }
     int Remove(IInterface *item) override;
-    void Lock() override {}
-    void Unlock() override {}
     QString className() const override { return QStringLiteral("TContainedInterfacedList"); }
 
 private:

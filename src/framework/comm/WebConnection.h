@@ -147,9 +147,7 @@ public:
     void setOnlineProbe(std::function<bool()> probe) { onlineProbe_ = std::move(probe); }
     bool isOnline() const;
     void setTimeLimit(int ms) { timeLimitMs_ = ms; }
-    int timeLimit() const { return timeLimitMs_; }
     void setAnswerLimit(qint64 bytes) { answerLimit_ = bytes; }
-    qint64 answerLimit() const { return answerLimit_; }
 
 protected:
     ~TWebSVRConnection() override;

@@ -12,7 +12,6 @@ struct IZqProgram : IInterface
     // Null when the file cannot be opened or was not made from the product's template.
     virtual Ref<ISqlAccountBookElement> OpenJetAccountBook(const QString &filePath) = 0;
     virtual void TestDataFile(const QString &filePath) = 0;
-    virtual void TestServer(const QString &serverAndDatabase) = 0;
 };
 
 // The global program object as IZqProgram; false (and null) when it does not carry it.

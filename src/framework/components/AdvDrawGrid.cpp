@@ -744,7 +744,11 @@ TAdvDrawGrid::TAdvDrawGrid(QWidget *parent) : QTableView(parent)
     });
 }
 
-TAdvDrawGrid::~TAdvDrawGrid() = default;
+TAdvDrawGrid::~TAdvDrawGrid()
+{
+    // The host, half destroyed by now when it is the grid's parent, hears nothing more.
+    blockSignals(true);
+}
 
 Ref<IRow> TAdvDrawGrid::lineAt(int index) const
 {
@@ -825,8 +829,10 @@ void TAdvDrawGrid::syncRows(bool fitWidths)
     if (foot_)
         foot_->update();
     repaintFixed();
-    if (fitWidths)
+    if (fitWidths) {
         fitColumns();
+        emit LinesChanged();
+    }
 }
 
 int TAdvDrawGrid::RowNumberColumnWidth() const
@@ -947,6 +953,7 @@ void TAdvDrawGrid::currentChanged(const QModelIndex &current, const QModelIndex 
 {
     QTableView::currentChanged(current, previous);
     repaintFixed();
+    emit CurrentCellChanged();
 }
 
 bool TAdvDrawGrid::IsEditorShown() const
@@ -1040,6 +1047,7 @@ void TAdvDrawGrid::SetEditText(int col, int row, const QString &text)
     if (foot_)
         foot_->update();
     fitColumns();
+    emit LinesChanged();
 }
 
 QString TAdvDrawGrid::GetEditMask(int col, int row)

@@ -122,6 +122,8 @@ private:
 
 class TAdvDrawGrid : public QTableView
 {
+    Q_OBJECT
+
 public:
     explicit TAdvDrawGrid(QWidget *parent = nullptr);
     ~TAdvDrawGrid() override;
@@ -129,7 +131,6 @@ public:
     void SetRowSet(const Ref<IRowSet> &rowSet);
     Ref<IRowSet> RowSet() const { return rowSet_; }
     bool CanEdit = true;
-    bool ShowFoot() const { return showFoot_; }
     void SetShowFoot(bool show);
 
     // The host creates the in-place editor; without it a plain line edit is used.
@@ -230,6 +231,13 @@ public:
     void RowNumberPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void RowNumberDragged(int row);
     void CaptionPressed(int col);
+
+signals:
+    // The lines changed or a value on them did (typed, pasted, lines added, removed or replaced):
+    // what the host shows from them (a total) follows at once.
+    void LinesChanged();
+    // The current cell moved (to another line or column).
+    void CurrentCellChanged();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

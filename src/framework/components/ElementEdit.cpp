@@ -57,18 +57,6 @@ Guid TElementEdit::GetElementID() const
     return Guid();
 }
 
-bool TElementEdit::ChooseElement(IProgram *program, IInterface *source)
-{
-    if (!program)
-        return false;
-    Ref<IInterface> chosen = program->SelectElement(source, HasElement() ? QString() : text().trimmed());
-    if (!chosen)
-        return false;
-    SetElement(chosen);
-    setBackColor(HasElementColor);
-    return true;
-}
-
 QColor TElementEdit::BackColor() const
 {
     return palette().color(QPalette::Base);

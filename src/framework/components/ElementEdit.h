@@ -20,10 +20,6 @@ public:
     Ref<IInterface> Element() const { return element_; }
     Guid GetElementID() const;
 
-    // Lets the user pick the element through the program's selection dialog, the typed text
-    // as search text; binds what was chosen. False when nothing was chosen.
-    bool ChooseElement(IProgram *program, IInterface *source);
-
     QColor HasElementColor = QColor(0xA6, 0xCA, 0xF0); // sky blue
     QColor ChangeColor = Qt::white;
     QColor NoElementColor = Qt::white; // kept for the forms; not applied here

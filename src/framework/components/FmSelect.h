@@ -37,7 +37,6 @@ public:
     void SetProgram(IProgram *program);
     // Several rows may be chosen ("全选" shown), or one.
     void SetMultiSelect(bool multiple);
-    bool IsMultiSelect() const { return multiple_; }
     // Fills the search combo with the folder tree below folder, loading each sub-folder.
     void SetRootFolder(IInterface *folder, IProgressTaskCallback *progress);
     void SetSearchText(const QString &text);

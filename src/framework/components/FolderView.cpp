@@ -356,21 +356,6 @@ TActiveLabel::TActiveLabel(QWidget *parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TActiveLabel::SetAction(QAction *action)
-{
-    action_ = action;
-    if (action) {
-        setText(action->text());
-        connect(action, &QAction::changed, this, [this] {
-            if (action_)
-                setText(action_->text());
-            update();
-        });
-    }
-    updateGeometry();
-    update();
-}
-
 QSize TActiveLabel::sizeHint() const
 {
     QSize s = QLabel::sizeHint();

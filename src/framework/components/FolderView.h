@@ -35,7 +35,6 @@ public:
     bool HasPendingFolders() const { return !pending_.isEmpty(); }
     // Reads every pending folder now.
     void BuildPendingFolders();
-    Ref<IInterface> GetRoot() const { return root_; }
     void SetImageListManager(const Ref<IImageListManager> &manager);
     Ref<IImageListManager> GetImageListManager() const { return images_; }
     // The first node in tree order that shows the element; null when none.
@@ -45,8 +44,6 @@ public:
     bool FillFolderNode(QTreeWidgetItem *node, IProgressTaskCallback *progress);
     // The element of the node's menu (asked with the tree's sink GUID); 0 items given, 1 none.
     int GetContextMenuItems(QTreeWidgetItem *node, TMenuItemDynArray &items);
-    // True while the selection change notification runs.
-    bool IsChanging() const { return changing_; }
     // The tree as the folders see it.
     Ref<IInterface> Sink() const;
 
@@ -97,7 +94,6 @@ class TActiveLabel : public QLabel
 {
 public:
     explicit TActiveLabel(QWidget *parent = nullptr);
-    void SetAction(QAction *action);
     QAction *Action() const { return action_; }
     QSize sizeHint() const override;
 
@@ -130,7 +126,6 @@ class TBackgroundTextEdit : public QLineEdit
 {
 public:
     explicit TBackgroundTextEdit(QWidget *parent = nullptr);
-    QString BackgroundText() const { return backgroundText_; }
     void SetBackgroundText(const QString &text);
     // Whether the prompt is painted now.
     bool ShowsBackgroundText() const { return !hasFocus() && text().isEmpty(); }

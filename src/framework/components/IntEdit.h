@@ -17,13 +17,9 @@ public:
     // keeps the last value that could be read.
     int Value();
     void SetValue(int value);
-    int MinValue() const { return min_; }
     void SetMinValue(int v) { min_ = v; }
-    int MaxValue() const { return max_; }
     void SetMaxValue(int v) { max_ = v; }
-    int Increment() const { return increment_; }
     void SetIncrement(int v) { increment_ = v; }
-    bool EditorEnabled() const { return editorEnabled_; }
     void SetEditorEnabled(bool on) { editorEnabled_ = on; }
 
     // Equal bounds mean no bounds.
@@ -32,7 +28,6 @@ public:
     virtual void UpClick();
     virtual void DownClick();
 
-    QWidget *SpinButton() const { return spin_; }
     QString LastInputError() const { return lastError_; }
     // Called with the reason when unreadable text was put back to the last value.
     std::function<void(const QString &message)> OnInvalidInput;

@@ -23,7 +23,6 @@ public:
     void SetValue(Currency value);
     TMoneyUnit MoneyUnit() const { return unit_; }
     void SetMoneyUnit(TMoneyUnit unit);
-    bool ShowMoneyUnit() const { return showUnit_; }
     void SetShowMoneyUnit(bool show);
 
     // The text read as the grid and the imports read a number (TypedNumber.h), expressions included.

@@ -27,13 +27,9 @@ public:
     void SetTitle(const QString &title) { title_ = title; }
     QString Text() const { return text_; }
     void SetText(const QString &text) { text_ = text; }
-    QString URL() const { return url_; }
     void SetURL(const QString &url) { url_ = url; }
     int Options() const { return options_; }
     void SetOptions(int options) { options_ = options; }
-    // How long the notice stays up before it slides away.
-    int ShowTime() const { return showTime_; }
-    void SetShowTime(int ms) { showTime_ = ms; }
     // Without animation the notice appears and goes at once (tests, remote desktops).
     void SetAnimated(bool animated) { animated_ = animated; }
 

@@ -64,12 +64,6 @@ void TSmartTagButton::updateSize()
     update();
 }
 
-void TSmartTagButton::SetGlyph(const QPixmap &glyph)
-{
-    glyph_ = glyph;
-    update();
-}
-
 void TSmartTagButton::SetHot(bool hot)
 {
     if (hot_ == hot)

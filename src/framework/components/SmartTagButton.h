@@ -28,8 +28,6 @@ public:
 
     void SetMenu(QMenu *menu) { menu_ = menu; }
     QMenu *Menu() const { return menu_; }
-    void SetGlyph(const QPixmap &glyph);
-    bool IsHot() const { return hot_; }
     bool IsDown() const { return down_; }
     void SetHot(bool hot);
     void SetDown(bool down);

@@ -62,7 +62,6 @@ public:
     void SetBalloonIcon(TBalloonIconType icon) { icon_ = icon; }
     TAutoCloseMode AutoCloseMode() const { return mode_; }
     void SetAutoCloseMode(TAutoCloseMode mode) { mode_ = mode; }
-    int TimeOut() const { return timeOut_; }
     void SetTimeOut(int ms) { timeOut_ = ms; }
 
     std::function<void()> BeforeShow, AfterShow, AfterClose;

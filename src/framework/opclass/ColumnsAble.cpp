@@ -244,14 +244,6 @@ HResult TColumnsAbleOp::ApplyToListColumns(TListColumnsTarget &columns)
     return r;
 }
 
-HResult TColumnsAbleOp::ApplyToListColumnsOrdered(TListColumnsTarget &columns, const TIntegerDynArray &order)
-{
-    const HResult r = ApplyToListColumns(columns);
-    if (order.size() == columns.ColumnCount())
-        columns.SetColumnOrder(order);
-    return r;
-}
-
 QString TColumnsAbleOp::GetDisplayCaption(int displayIndex)
 {
     const int e = EntryOfDisplay(displayIndex);
@@ -341,30 +333,6 @@ HResult TColumnsAbleOp::BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent 
         sum.Children << item;
     }
     items.append(sum);
-    items.append(MenuSeparator());
-    appendShowItems(items);
-    return S_OK;
-}
-
-HResult TColumnsAbleOp::BuildColumnsMenuOrdered(TMenuItemDynArray &items, const TIntegerDynArray &order,
-                                                TNotifyEvent onChange)
-{
-    EnsureColumns();
-    OnChange = std::move(onChange);
-    QList<int> entries;
-    if (order.size() == GetVisibleCount()) {
-        for (int display : order)
-            if (int e = EntryOfDisplay(display); e >= 0 && !entries.contains(e))
-                entries << e;
-        for (int i = 0; i < Columns.size(); ++i)
-            if (!entries.contains(i))
-                entries << i;
-    } else {
-        for (int i = 0; i < Columns.size(); ++i)
-            entries << i;
-    }
-    for (int e : entries)
-        items.append(columnItem(e, TDesignColumnsEditor::EntryText(Columns[e]), e != 0));
     items.append(MenuSeparator());
     appendShowItems(items);
     return S_OK;

@@ -59,7 +59,6 @@ public:
     bool getInterface(const Guid &iid, void **out) override;
 
     // IColumnsAble
-    QString GetTitle() override { return QStringLiteral("列模式"); }
     TCellColumns GetColumns() override { return Columns; }
     void SetColumns(const TCellColumns &columns) override;
     bool GetColumnVisible(int index) override;
@@ -77,11 +76,7 @@ public:
     HResult EnsureColumns() override;
     void ShowAllColumns() override;
     HResult ApplyToListColumns(TListColumnsTarget &columns) override;
-    HResult ApplyToListColumnsOrdered(TListColumnsTarget &columns, const TIntegerDynArray &order) override;
     HResult BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent onChange) override;
-    HResult BuildColumnsMenuOrdered(TMenuItemDynArray &items, const TIntegerDynArray &order,
-                                    TNotifyEvent onChange) override;
-    Ref<IContextMenuAble> GetContextMenuAble() override { return Ref<IContextMenuAble>(this); }
     Ref<ISynchronizationAble> GetSynchronization() override { return Ref<ISynchronizationAble>(this); }
     int DesignColumns() override;
     int GetVisibleCount() override;

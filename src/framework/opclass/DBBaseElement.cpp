@@ -132,22 +132,6 @@ HResult TDBBaseElement::CheckExists(ISqlDataConn *, bool &exists)
     return S_OK;
 }
 
-bool TDBBaseElement::ConfirmInvalidate()
-{
-    switch (Status) {
-    case -2:
-        TellTheUser(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
-                    QStringLiteral("确认作废"), MB_ICONINFORMATION);
-        return false;
-    case 0:
-    case -1:
-        return AskTheUser(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}),
-                          QStringLiteral("确认作废"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-    default:
-        return false;
-    }
-}
-
 Ref<ISynchronizationAble> TDBBaseElement::GetSynchronization()
 {
     return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(SqlOp()));
@@ -409,12 +393,6 @@ bool TDBBaseElement::IsTableTextTaken(const QString &table, const QString &colum
             count) != S_OK)
         return true;
     return count.toDouble() > 0;
-}
-
-QString TDBBaseElement::InlineSQL(const TBoundStatement &statement)
-{
-    auto c = GetSqlDataConn();
-    return c ? InlineValues(c->GetDialect(), statement) : QString();
 }
 
 QString TDBBaseElement::IifEqualSQL(const QString &a, const QString &b, const QString &thenText,

@@ -75,8 +75,6 @@ public:
     Ref<IEditDialog> CreateEditor() override = 0;
     // The hint of the record's page and links.
     virtual QString GetDescription() { return TBaseElement::GetHint(); }
-    virtual QString ReservedText() { return {}; }
-    virtual bool ConfirmInvalidate();
 
     // ---- Written by each class, or taken on the row of its table -----------------------------
     // The record's table; empty when the class writes its statements itself.
@@ -126,8 +124,6 @@ public:
 
     // ---- SQL phrasing in the book's dialect ---------------------------------------------------
     Ref<ISqlDataConn> GetSqlDataConn();
-    // The statement with its values written in as literals.
-    QString InlineSQL(const TBoundStatement &statement);
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
     // The database's current time, as an UPDATE stamps ModifiedTime.
     QString NowSQL();

@@ -238,12 +238,6 @@ HResult TDBPathFolder::SetFieldValues(IRecordset *fields)
     return S_OK;
 }
 
-bool TDBPathFolder::ConfirmDelete()
-{
-    return AskTheUser(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}),
-                      QStringLiteral("确认删除"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-}
-
 bool TDBPathFolder::CanDelete(QString &reason)
 {
     return SqlOp()->CanDelete(reason);

@@ -71,7 +71,6 @@ public:
     int GetViewKind() override { return vkCellSet; }
     // Column 0 IID, 1 PathIID, 2 FolderName, 3 Comments, 4 EstablishTime; Null is ignored.
     virtual void SetFieldValue(int column, const QVariant &value);
-    virtual bool ConfirmDelete();
 
     // ---- Interfaces ---------------------------------------------------------------------------
     QString GetTypeCaption() override { return QStringLiteral("文件夹"); }
@@ -152,7 +151,6 @@ public:
     bool IsRoot() override { return PathIID.isNull(); }
 
     TBoundStatement GetChildItemCountSQL() override { return {}; }
-    QString GetFolderTypeCaption() override { return QStringLiteral("文件夹"); }
     // Bit of the rights mask an action needs: new 0, edit 1, delete 2, import 3, others -1.
     virtual int GetActionRightBit(int action);
 

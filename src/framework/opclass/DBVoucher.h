@@ -142,7 +142,6 @@ public:
 
     // ---- Document operations ------------------------------------------------------------------
     QString GetSN() { return SN; }
-    double GetVrDate() { return VrDate.value; }
     QString GetComments() { return Comments; }
     QString GetCreatorName();
     double GetCreateTime();

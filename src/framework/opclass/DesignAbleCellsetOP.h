@@ -100,7 +100,6 @@ public:
     // The sinks of the list's ICellsetConnectionPoint.
     HResult AddAdviseSink(ICellsetAdviseSink *sink);
     HResult RemoveAdviseSink(ICellsetAdviseSink *sink);
-    const QList<Ref<ICellsetAdviseSink>> &Sinks() const { return sinks_; }
 
     TDesignAbleCellsetColumnsAbleOp *Layout();
     QString className() const override { return QStringLiteral("TDesignAbleCellsetOP"); }

@@ -22,7 +22,6 @@ public:
     using TAggregatedUniqueElement::TAggregatedUniqueElement;
     bool getInterface(const Guid &iid, void **out) override;
 
-    bool CanUnCheck(QString &reason) override { return false; }
     HResult UnCheck(bool silent) override;
     bool CanRecheck(QString &reason) override { return false; }
     HResult Recheck(bool silent) override;

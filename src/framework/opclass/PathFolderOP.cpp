@@ -263,23 +263,6 @@ Ref<IAccountBookSyntax> TSqlPathFolderChildList::GetAccountBookSyntax()
     return f ? f->GetAccountBookSyntax() : Ref<IAccountBookSyntax>();
 }
 
-HResult TSqlPathFolderChildList::DeleteAll(QString &reason)
-{
-    HResult result = S_OK;
-    const QList<Ref<IInterface>> items = itemsOf(GetItems().get());
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        auto del = query<IDelAble>(items[i]);
-        if (!del)
-            continue;
-        result = std::max(result, del->Delete(true));
-        if (result > 0) {
-            del->CanDelete(reason);
-            break;
-        }
-    }
-    return result;
-}
-
 HResult TSqlPathFolderChildList::RemoveItems(const QList<Ref<IInterface>> &elements)
 {
     Ref<IInterfaceList> list = GetItems();

@@ -47,10 +47,8 @@ public:
     QString GetClassType() override;
     QString GetCaption() override;
     Ref<IInterfaceList> GetItems() override;
-    bool IsFolderChildList() override { return true; }
     Ref<ISynchronizationAble> GetSynchronization() override;
     Ref<IFilterAble> GetFilterAble() override;
-    HResult DeleteAll(QString &reason) override;
     HResult RemoveItems(const QList<Ref<IInterface>> &elements) override;
     HResult AddItems(const QList<Ref<IInterface>> &elements) override;
 

@@ -485,13 +485,6 @@ bool TSQLVoucherOP::CanRecheck(QString &reason)
     return e && e->CanDoAction(vcRecheck, reason);
 }
 
-bool TSQLVoucherOP::CanUnCheck(QString &reason)
-{
-    reason.clear();
-    auto e = element();
-    return e && e->CanDoAction(vcUncheck, reason);
-}
-
 HResult TSQLVoucherOP::Post(bool silent)
 {
     if (HResult settled = S_OK; settleUnanswered("过账", silent, settled)) {
@@ -698,17 +691,6 @@ HResult TSQLVoucherOP::Edit()
     }
     TellTheUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
     return E_FAIL;
-}
-
-HResult TSQLVoucherOP::AddComment()
-{
-    auto e = element();
-    auto c = conn();
-    auto user = LoginUserOf(controller());
-    if (!e || !c || !user)
-        return E_FAIL;
-    return c->ExecuteBound(
-        {AddCommentStatement(Guid::create(), e->GetID(), QString(), user.get(), e->GetVoucherTypeID())});
 }
 
 TBoundStatement AddCommentStatement(const Guid &id, const Guid &documentId, const QString &content,

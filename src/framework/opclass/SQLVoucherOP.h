@@ -99,11 +99,8 @@ public:
     QString GetHint() override;
     QString GetTypeCaption() override;
 
-    bool CanAddComment(QString &reason) override { return true; }
-    HResult AddComment() override;
     bool CanDelete(QString &reason) override;
     HResult Delete(bool silent) override;
-    bool CanUnCheck(QString &reason) override;
     HResult UnCheck(bool silent) override;
     bool CanRecheck(QString &reason) override;
     HResult Recheck(bool silent) override;

@@ -297,8 +297,6 @@ public:
     void Insert(int index, const Ref<IInterface> &item) override;
     Ref<IInterface> Last() override { return Get(GetCount() - 1); }
     int Remove(IInterface *item) override;
-    void Lock() override {}
-    void Unlock() override {}
     QString className() const override { return QStringLiteral("TOnDemandItemList"); }
 
 private:

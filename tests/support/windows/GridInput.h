@@ -10,7 +10,8 @@
 
 namespace input {
 
-inline void typeInCell(zq::TAdvDrawGrid *grid, int col, int row, const QString &text)
+// The same with no turn of the event loop after it: what the form shows at once.
+inline void typeInCellNow(zq::TAdvDrawGrid *grid, int col, int row, const QString &text)
 {
     grid->setFocus();
     ASSERT_TRUE(grid->MoveTo(col, row));
@@ -20,6 +21,11 @@ inline void typeInCell(zq::TAdvDrawGrid *grid, int col, int row, const QString &
     editor->selectAll();
     keyClicks(editor, text);
     keyClick(editor, Qt::Key_Return);
+}
+
+inline void typeInCell(zq::TAdvDrawGrid *grid, int col, int row, const QString &text)
+{
+    typeInCellNow(grid, col, row, text);
     QApplication::processEvents();
 }
 

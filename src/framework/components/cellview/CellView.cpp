@@ -1022,11 +1022,6 @@ void TCellView::setFocusMark(int row)
         selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
-bool TCellView::IsFocusedItem(int row) const
-{
-    return currentIndex().isValid() && currentIndex().row() == row;
-}
-
 void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
 {
     saveViewState();

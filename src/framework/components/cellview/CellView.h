@@ -118,7 +118,6 @@ public:
     int GetListMenuItems(TMenuItemDynArray &items);
     void ClearSavedState();
     void SetBKImgURL(const QString &url);
-    QString BKImgURL() const { return bkImgUrl_; }
 
     // The view as its data source sees it (ICellView, ICellsetAdviseSink); it outlives the view
     // harmlessly when a source still holds it.
@@ -150,7 +149,6 @@ public:
     const QList<TLVWidthParam> &WidthSets() const { return widthSets_; }
     // Stores widths for a layout key (the filtered list opens with the widths of its source).
     void StoreWidths(const QString &key, const TIntegerDynArray &widths);
-    bool IsFocusedItem(int row) const;
     TCellViewModel *CellModel() const { return model_; }
 
     // The owner's own selection handler replaces the view's.

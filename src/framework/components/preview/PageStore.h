@@ -29,7 +29,6 @@ public:
     void Replace(int index, const QPicture &page);
     void Clear();
 
-    bool UseTempFile() const { return useTempFile_; }
     // Moves the stored pages into a temporary file named "PP..." or back into memory (the
     // file is deleted then).
     bool SetUseTempFile(bool on);

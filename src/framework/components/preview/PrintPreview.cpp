@@ -277,16 +277,6 @@ HResult TPrintPreview::ApplyPaperSetting(const TPaperSetting &s)
     return S_OK;
 }
 
-int TPrintPreview::CMToUnits(double cm)
-{
-    return int(std::lround(cm * 100));
-}
-
-double TPrintPreview::UnitsToCM(int units)
-{
-    return units / 100.0;
-}
-
 int TPrintPreview::PageSetupDialog(const std::function<bool(QDialog &)> &run)
 {
     TFmPageSetup form(this);
@@ -507,12 +497,6 @@ void TPrintPreview::wheelEvent(QWheelEvent *event)
 Ref<IPagePaper> TPrintPreview::GetPagePaper()
 {
     return Ref<IPagePaper>(static_cast<IPagePaper *>(this));
-}
-
-void TPrintPreview::PrintSummary(int value)
-{
-    if (OnPrintSummary)
-        OnPrintSummary(value);
 }
 
 QPagedPaintDevice *TPrintPreview::Printer()

@@ -76,8 +76,6 @@ public:
 
     // ---- IPrintDocument
     HResult ApplyPaperSetting(const TPaperSetting &setting) override;
-    int CMToUnits(double cm) override;
-    double UnitsToCM(int units) override;
     int MMToUnits(int mm) override { return TPageSurface::MMToUnits(mm); }
     QRect MMRectToUnits(const QRect &mm) override { return TPageSurface::MMRectToUnits(mm); }
     int UnitsToMM(int units) override { return TPageSurface::UnitsToMM(units); }
@@ -87,7 +85,6 @@ public:
     HResult NewPage() override;
     Ref<IPagePaper> GetPagePaper() override;
     int GetPageCount() override { return GetTotalPages(); }
-    void PrintSummary(int value) override;
 
     // ---- IPagePaper
     QRect GetPrintAreaMM() override { return surface_.GetPrintAreaMM(); }
@@ -95,7 +92,6 @@ public:
     QPainter *GetCanvas() override { return surface_.Canvas; }
     int MMFloatToUnits(double mm) override { return TPageSurface::MMFloatToUnits(mm); }
     void SetFontSize(int pointSize) override { surface_.BaseFontSize = pointSize; }
-    int GetFontSize() override { return surface_.BaseFontSize; }
     void SelectFont(int kind) override { surface_.SelectFont(kind); }
     int DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows,
                     const TPrintColumns *columns = nullptr) override
@@ -139,7 +135,6 @@ public:
     void SetLandscape(bool landscape);
     QMargins MarginsMM() const { return surface_.MarginsMM; }
     void SetMarginsMM(const QMargins &margins) { surface_.MarginsMM = margins; }
-    bool AutoPaperHeight() const { return autoPaperHeight_; }
     // The preview's paper as a page setting.
     TPaperSetting PaperSetting() const;
     // The preview's own page-setup dialog: 0 confirmed, 1 cancelled. run shows the dialog and
