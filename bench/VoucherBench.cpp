@@ -20,16 +20,18 @@
 // Posting is timed in alternated rounds: a cold posting (parts the session has not read yet and,
 // on the file book, the book file's pages dropped from the OS cache just before), a warm one (the
 // same parts again) and the raw engine's posting of the same shape into plain tables of the same
-// book (a header with the line text, 100 stock rows, a money document and a
-// log row in one durable transaction, through the SQLite C API or one libpq round trip), of the
-// same parts in the same room, posted cold (the floor, after the same drop) and warm as the
-// program's two are. An issue short of stock is answered "是" at once, as the user would
-// (short_stock_asked: the share of postings that asked). The
+// book, indexed as the book's tables of the same rows are (a header with the line text, 100 stock
+// rows, a money document and a log row in one durable transaction, through the SQLite C API or
+// one libpq round trip), of the same parts in the same room, posted cold (the floor, after the
+// same drop) and warm as the program's two are. An issue short of stock is answered "是" at once,
+// as the user would (short_stock_asked: the share of postings that asked). The
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
-// raw posting that also writes each line into copies of the stock per part and room and of the
-// stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
-// warm_x_floor is the warm posting against that floor, and cold_x_floor the cold posting against
-// the floor posted cold the same way (cold_floor_ms: after the book file's pages were dropped).
+// raw posting that also writes what the book keeps of it (each line into the stock per part and
+// room and into the part's figures row, the document into its month's figures and its partner's
+// balance), the rows the program's posting stores, against the raw posting, warm_x_floor is the
+// warm posting against that floor, and cold_x_floor the cold posting against the floor posted
+// cold the same way (cold_floor_ms: after the book file's pages were dropped). ZQ_BENCH_TRACE=1
+// prints the statements of each warm posting with the time each was sent (2: their whole text).
 // The OS cache is dropped for the book file alone (fsync, then posix_fadvise): the program's own
 // files stay cached, and on the server the cold posting is cold for the program only (the server's
 // caches are kept); the label says which, and resident_after_drop is the share of the book's pages
@@ -67,6 +69,7 @@
 #include <functional>
 #include <random>
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/SqliteConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/AdvWareRow.h"
@@ -118,6 +121,7 @@ OpenBook g_file, g_server, g_smallFile, g_smallServer;
 bool g_keepServerBook = false;
 QString g_serverBook;
 QString g_runTag;
+int g_trace = 0; // ZQ_BENCH_TRACE=1: the statements of each warm posting with their times (2: whole)
 
 // What the raw posting writes: the rows of one document.
 struct RawDocument
@@ -152,64 +156,100 @@ RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml
     return d;
 }
 
-// Plain tables beside the book's own, with only their keys, filled with the book's rows so that
-// the raw posting writes into tables of the same size. AnchorPartStock (the stock per part and
-// room, which an issue checks and the stock lists read) and AnchorPartRows (the stock rows in the
-// part's order, which the part's history reads) are the least a book keeps led by the part: the
-// floor posting writes the anchor's rows and each line into both.
+// Plain tables beside the book's own, filled with the book's rows so that the raw posting writes
+// into tables of the same size, with the indexes the book's tables of the same rows keep (the
+// header's and the money document's by date, status, partner and number, the stock rows' by origin,
+// partner, time, date and part, the log's by document). AnchorPartStock holds the stock per part
+// and room and each part's figures row (the empty room), AnchorMonth the month's figures and
+// AnchorBalance the partner's balance: the floor posting writes the rows of the document as the
+// book stores them, with these kept figures, as plain statements (no triggers, no checks, no
+// reads), which is the least a posting stores; the raw posting leaves the kept figures out.
 QStringList anchorTables(bool server)
 {
     const QString ts = server ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
     const QString money = server ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
+    const QString count = server ? QStringLiteral("numeric") : QStringLiteral("INTEGER");
     const QString qty = server ? QStringLiteral("Amount") : QStringLiteral("Qty");
-    return {
-        QStringLiteral("CREATE TABLE AnchorPartStock (WareIID varchar(38) NOT NULL, StoreRoomIID varchar(38) "
-                       "NOT NULL, %1 %2 NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID))%3")
-            .arg(qty, server ? money : QStringLiteral("INTEGER"),
-                 server ? QString() : QStringLiteral(" WITHOUT ROWID")),
-        // The rooms' rows only (the book keeps each part's figures on a row with the empty room).
-        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1 FROM RWareStock WHERE "
-                       "StoreRoomIID <> ''")
-            .arg(qty),
-        QStringLiteral("CREATE TABLE AnchorPartRows (WareIID varchar(38) NOT NULL, IID varchar(38) NOT NULL, "
-                       "PRIMARY KEY (WareIID, IID))%1")
-            .arg(server ? QString() : QStringLiteral(" WITHOUT ROWID")),
+    const QString now = server ? QStringLiteral("clock_timestamp()")
+                               : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+    const QString rowid = server ? QString() : QStringLiteral(" WITHOUT ROWID");
+    // The number's index as the book's: unique there, plain here (receipts and issues share the table).
+    const QString number =
+        server ? QStringLiteral("(lower(SN::text) text_pattern_ops)") : QStringLiteral("(SN)");
+    QStringList out{
         QStringLiteral(
-            "INSERT INTO AnchorPartRows SELECT WareIID, IID FROM RWareIn UNION ALL SELECT WareIID, IID "
-            "FROM RWareOut"),
+            "CREATE TABLE AnchorPartStock (WareIID varchar(38) NOT NULL, StoreRoomIID varchar(38) "
+            "NOT NULL, %1 %2 NOT NULL DEFAULT 0, OutQty %2 NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, "
+            "StoreRoomIID))%3")
+            .arg(qty, count, rowid),
+        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1, OutQty FROM RWareStock")
+            .arg(qty),
         QStringLiteral(
             "CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
             "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
-            "EstablishTime %1)")
-            .arg(ts, money),
+            "EstablishTime %1 NOT NULL DEFAULT %3)")
+            .arg(ts, money, now),
         QStringLiteral(
             "INSERT INTO AnchorHeader SELECT IID,SN,VrDate,Status,Provider_IID,StoreRoomIID,WareSetXML,"
             "WareAmount,EstablishTime FROM VInStoreRoom UNION ALL SELECT IID,SN,VrDate,Status,"
             "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Header ON AnchorHeader (IID)"),
+        QStringLiteral("CREATE INDEX AX_HeaderDate ON AnchorHeader (VrDate, EstablishTime)"),
+        QStringLiteral("CREATE INDEX AX_HeaderStatus ON AnchorHeader (Status, VrDate)"),
+        QStringLiteral("CREATE INDEX AX_HeaderPartner ON AnchorHeader (PartnerIID)"),
+        QStringLiteral("CREATE INDEX AX_HeaderNumber ON AnchorHeader %1 WHERE Status <> -4 AND SN <> ''")
+            .arg(number),
         QStringLiteral(
             "CREATE TABLE AnchorStock (IID varchar(38) NOT NULL, ComeFrom text, WareIID varchar(38), "
             "Amount %2, PerPrice %2, StoreRoomIID varchar(38), PartnerIID varchar(38), VrDate %1, "
-            "EstablishTime %1)")
-            .arg(ts, money),
+            "EstablishTime %1 NOT NULL DEFAULT %3)")
+            .arg(ts, money, now),
         QStringLiteral("INSERT INTO AnchorStock SELECT IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,"
                        "ProviderIID,VrDate,EstablishTime FROM RWareIn UNION ALL SELECT IID,ComeFrom,WareIID,"
                        "Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,EstablishTime FROM RWareOut"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Stock ON AnchorStock (IID)"),
+        QStringLiteral("CREATE INDEX AX_StockOrigin ON AnchorStock (ComeFrom)"),
+        QStringLiteral("CREATE INDEX AX_StockPartner ON AnchorStock (PartnerIID, EstablishTime)"),
+        QStringLiteral("CREATE INDEX AX_StockTime ON AnchorStock (EstablishTime)"),
+        QStringLiteral("CREATE INDEX AX_StockDate ON AnchorStock (VrDate, EstablishTime)"),
+        QStringLiteral("CREATE INDEX AX_StockPart ON AnchorStock (WareIID, VrDate, Amount, StoreRoomIID, "
+                       "PerPrice, ComeFrom)"),
         QStringLiteral(
             "CREATE TABLE AnchorMoney (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
-            "PartnerIID varchar(38), Amount %2, ComeFrom text)")
-            .arg(ts, money),
+            "PartnerIID varchar(38), Amount %2, ComeFrom text, EstablishTime %1 NOT NULL DEFAULT %3)")
+            .arg(ts, money, now),
         QStringLiteral(
-            "INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom FROM "
-            "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom FROM "
-            "VPayMoney"),
+            "INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom,EstablishTime "
+            "FROM "
+            "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom,EstablishTime "
+            "FROM VPayMoney"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Money ON AnchorMoney (IID)"),
+        QStringLiteral("CREATE INDEX AX_MoneyDate ON AnchorMoney (VrDate, EstablishTime)"),
+        QStringLiteral("CREATE INDEX AX_MoneyStatus ON AnchorMoney (Status, VrDate)"),
+        QStringLiteral("CREATE INDEX AX_MoneyPartner ON AnchorMoney (PartnerIID)"),
+        QStringLiteral("CREATE INDEX AX_MoneyOrigin ON AnchorMoney (ComeFrom)"),
+        QStringLiteral("CREATE INDEX AX_MoneyNumber ON AnchorMoney %1 WHERE Status <> -4 AND SN <> ''")
+            .arg(number),
         QStringLiteral("CREATE TABLE AnchorLog (IID varchar(38) NOT NULL, VIID varchar(38), UserName text, "
                        "EstablishTime %1)")
             .arg(ts),
         QStringLiteral("CREATE UNIQUE INDEX AX_Log ON AnchorLog (IID)"),
+        QStringLiteral("CREATE INDEX AX_LogDocument ON AnchorLog (VIID)"),
+        QStringLiteral(
+            "CREATE TABLE AnchorMonth (Ym integer NOT NULL PRIMARY KEY, Docs integer NOT NULL DEFAULT 0, "
+            "O %1 NOT NULL DEFAULT 0, Profit %1 NOT NULL DEFAULT 0)")
+            .arg(count),
+        QStringLiteral("INSERT INTO AnchorMonth (Ym, Docs) SELECT Ym, Docs FROM RBookMonth"),
+        QStringLiteral(
+            "CREATE TABLE AnchorBalance (PartnerIID varchar(38) NOT NULL PRIMARY KEY, Amount %1 NOT "
+            "NULL DEFAULT 0)%2")
+            .arg(count, rowid),
+        QStringLiteral("INSERT INTO AnchorBalance SELECT IID, 0 FROM ECustomer"),
     };
+    // The server's stock per part and room is also kept in the room's order.
+    if (server)
+        out << QStringLiteral("CREATE INDEX AX_PartStockRoom ON AnchorPartStock (StoreRoomIID, WareIID)");
+    return out;
 }
 
 // The pages a connection wrote into the book file since the last call: at a commit, every page the
@@ -252,23 +292,31 @@ public:
         header_ = prepare("insert into AnchorHeader values (?,?,?,0,?,?,?,?,"
                           "strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
         stock_ = prepare(stock.constData());
-        money_ = prepare("insert into AnchorMoney values (?,?,?,0,?,100,?)");
+        money_ = prepare("insert into AnchorMoney (IID,SN,VrDate,Status,PartnerIID,Amount,ComeFrom) values "
+                         "(?,?,?,0,?,100,?)");
         log_ = prepare(
             "insert into AnchorLog values (?,?,'bench',strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
-        partStock_ = prepare("insert into AnchorPartStock values (?,?,?) on conflict (WareIID, StoreRoomIID) "
-                             "do update set Qty = Qty + excluded.Qty");
-        partRow_ = prepare("insert into AnchorPartRows values (?,?)");
+        partStock_ =
+            prepare("insert into AnchorPartStock (WareIID, StoreRoomIID, Qty) values (?,?,?) on conflict "
+                    "(WareIID, StoreRoomIID) do update set Qty = Qty + excluded.Qty");
+        figure_ = prepare("insert into AnchorPartStock (WareIID, StoreRoomIID, OutQty) values (?,'',?) on "
+                          "conflict (WareIID, StoreRoomIID) do update set OutQty = OutQty + excluded.OutQty");
+        month_ =
+            prepare("insert into AnchorMonth values (202412,1,?,?) on conflict (Ym) do update set Docs = "
+                    "Docs + 1, O = O + excluded.O, Profit = Profit + excluded.Profit");
+        balance_ = prepare("insert into AnchorBalance values (?,?) on conflict (PartnerIID) do update set "
+                           "Amount = Amount + excluded.Amount");
     }
     ~SqliteAnchor()
     {
-        for (sqlite3_stmt *st : {header_, stock_, money_, log_, partStock_, partRow_})
+        for (sqlite3_stmt *st : {header_, stock_, money_, log_, partStock_, figure_, month_, balance_})
             sqlite3_finalize(st);
         sqlite3_close_v2(db_);
     }
 
-    // With partLed, each line also goes into the part's stock in the document's room and into
-    // the stock rows in the part's order.
-    void post(const RawDocument &d, bool partLed = false)
+    // With keptFigures, each line also goes into the part's stock in the document's room and into
+    // its figures row, and the document into its month's figures and its partner's balance.
+    void post(const RawDocument &d, bool keptFigures = false)
     {
         PagesWritten(db_);
         exec("BEGIN");
@@ -292,14 +340,24 @@ public:
         step(money_);
         bind(log_, {d.logIid, d.moneyIid});
         step(log_);
-        if (partLed)
+        if (keptFigures) {
+            double amount = 0;
             for (const RawDocument::Line &l : d.lines) {
                 bind(partStock_, {l.ware, d.room});
                 sqlite3_bind_int(partStock_, 3, l.qty);
                 step(partStock_);
-                bind(partRow_, {l.ware, l.iid});
-                step(partRow_);
+                bind(figure_, {l.ware});
+                sqlite3_bind_int(figure_, 2, l.qty);
+                step(figure_);
+                amount += l.qty * l.price;
             }
+            sqlite3_bind_double(month_, 1, amount);
+            sqlite3_bind_double(month_, 2, amount / 4);
+            step(month_);
+            bind(balance_, {d.partner});
+            sqlite3_bind_double(balance_, 2, amount);
+            step(balance_);
+        }
         exec("COMMIT");
         pages = PagesWritten(db_);
     }
@@ -343,7 +401,7 @@ private:
 
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *header_ = nullptr, *stock_ = nullptr, *money_ = nullptr, *log_ = nullptr,
-                 *partStock_ = nullptr, *partRow_ = nullptr;
+                 *partStock_ = nullptr, *figure_ = nullptr, *month_ = nullptr, *balance_ = nullptr;
 };
 
 // The raw posting through libpq: the whole transaction as one text in one round trip.
@@ -357,7 +415,7 @@ public:
             throw std::runtime_error("cannot connect for the raw posting");
         // A kept book holds the tables of the last run: they are filled again from its rows.
         exec(QStringLiteral("BEGIN;DROP TABLE IF EXISTS AnchorPartStock, AnchorPartRows, AnchorHeader, "
-                            "AnchorStock, AnchorMoney, AnchorLog;") +
+                            "AnchorStock, AnchorMoney, AnchorLog, AnchorMonth, AnchorBalance;") +
              anchorTables(true).join(QLatin1Char(';')) + QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
         // The copy was compacted by a rewrite, which leaves every page unmarked in the visibility
         // map; a book under autovacuum has its settled rows marked, so that reading a part's rows
@@ -372,7 +430,7 @@ public:
     }
     ~PgAnchor() { PQfinish(conn_); }
 
-    void post(const RawDocument &d, bool partLed = false)
+    void post(const RawDocument &d, bool keptFigures = false)
     {
         const QString path =
             quoted(QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid));
@@ -394,22 +452,34 @@ public:
                        .arg(l.price)
                        .arg(room, partner, date);
                });
-        sql += QStringLiteral(";insert into AnchorMoney values (%1,%2,%3,0,%4,100,%5);"
+        sql += QStringLiteral(";insert into AnchorMoney (IID,SN,VrDate,Status,PartnerIID,Amount,ComeFrom) "
+                              "values (%1,%2,%3,0,%4,100,%5);"
                               "insert into AnchorLog values (%6,%1,'bench',clock_timestamp());")
                    .arg(quoted(d.moneyIid), quoted(d.sn), date, partner, path, quoted(d.logIid));
-        if (partLed) {
-            // One row per part and room in a statement: a document naming a part twice adds it up first.
-            sql += QStringLiteral("insert into AnchorPartStock select w, %1, sum(q) from (values %2) v(w, q) "
-                                  "group by w on conflict (WareIID, StoreRoomIID) do update set Amount = "
-                                  "AnchorPartStock.Amount + excluded.Amount;")
+        if (keptFigures) {
+            // The room's row and the figures row of each part in one statement, as the book's own
+            // upsert does: a document naming a part twice adds it up first.
+            sql += QStringLiteral(
+                       "insert into AnchorPartStock select w, r, sum(q2), sum(o) from (values %2) v(w, q) "
+                       "cross join lateral (values (%1, q, 0), ('', 0, q)) s(r, q2, o) group by w, r "
+                       "order by w, r on conflict (WareIID, StoreRoomIID) do update set Amount = "
+                       "AnchorPartStock.Amount + excluded.Amount, OutQty = AnchorPartStock.OutQty + "
+                       "excluded.OutQty;")
                        .arg(room, values([](const RawDocument::Line &l) {
                                 return QStringLiteral("%1,%2").arg(quoted(l.ware)).arg(l.qty);
                             }));
-            sql += QStringLiteral("insert into AnchorPartRows values ") +
-                   values([](const RawDocument::Line &l) {
-                       return quoted(l.ware) + QLatin1Char(',') + quoted(l.iid);
-                   }) +
-                   QLatin1Char(';');
+            double amount = 0;
+            for (const RawDocument::Line &l : d.lines)
+                amount += l.qty * l.price;
+            sql += QStringLiteral(
+                       "insert into AnchorMonth values (202412,1,%1,%2) on conflict (Ym) do update set "
+                       "Docs = AnchorMonth.Docs + 1, O = AnchorMonth.O + excluded.O, Profit = "
+                       "AnchorMonth.Profit + excluded.Profit;"
+                       "insert into AnchorBalance values (%3,%1) on conflict (PartnerIID) do update "
+                       "set Amount = AnchorBalance.Amount + excluded.Amount;")
+                       .arg(amount)
+                       .arg(amount / 4)
+                       .arg(partner);
         }
         sql += QStringLiteral("COMMIT;");
         exec(sql);
@@ -664,10 +734,27 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     dropCache();
                 if (server)
                     b->serverAnchor->mark();
+                // ZQ_BENCH_TRACE=1: the statements of each warm posting, at the time each was sent.
+                const bool traced = g_trace && !isCold;
+                const auto began = std::chrono::steady_clock::now();
+                if (traced)
+                    SetStatementObserver([began](const QString &sql) {
+                        std::fprintf(stderr, "%8.2f ms  %s\n",
+                                     std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - began)
+                                         .count(),
+                                     qPrintable(g_trace > 1 ? sql : sql.simplified().left(160)));
+                    });
                 into->push_back(msOf([&] {
                     TConversationScope scope(&talk);
                     hr = draft->GetPostOp()->Post(true);
                 }));
+                if (traced) {
+                    SetStatementObserver({});
+                    // The clock's own reading too, to match samples a profiler took meanwhile.
+                    std::fprintf(stderr, "%8.2f ms  (posted) from %.6f s\n", into->back(),
+                                 std::chrono::duration<double>(began.time_since_epoch()).count());
+                }
                 ++posted;
                 if (b->fileHandle)
                     (isCold ? coldPages : warmPages).push_back(PagesWritten(b->fileHandle));
@@ -684,7 +771,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
             // The floor posted cold, then warm with the same parts, and the raw posting, as the
             // program's two postings.
             for (std::vector<double> *into : {&coldFloor, &floor, &raw}) {
-                const bool partLed = into != &raw;
+                const bool keptFigures = into != &raw;
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial, parts, lastRoom);
                 if (into == &coldFloor)
                     dropCache();
@@ -692,9 +779,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     b->serverAnchor->mark();
                 into->push_back(msOf([&] {
                     if (server)
-                        b->serverAnchor->post(d, partLed);
+                        b->serverAnchor->post(d, keptFigures);
                     else
-                        b->fileAnchor->post(d, partLed);
+                        b->fileAnchor->post(d, keptFigures);
                 }));
                 if (!server && into == &floor)
                     floorPages.push_back(b->fileAnchor->pages);
@@ -944,6 +1031,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_trace = qEnvironmentVariableIntValue("ZQ_BENCH_TRACE");
     bench::TLargeBook large;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i)

@@ -129,7 +129,7 @@ bool TAssemblyElement::checkPosting()
     Ref<IWareSet> from = parsedFrom();
     if (!from || !from->ValidateRows(column, row))
         return refuse(QStringLiteral("原料清单内容或清单数量为0。"));
-    QHash<Guid, Currency> stock;
+    TRoomStock stock;
     if (!CheckLinePartsExist(to.get()) || !CheckLinePartsExist(from.get(), SrcStoreRoomIID, &stock))
         return false;
     return AcceptShortStock(from.get(), SrcStoreRoomIID, &stock);

@@ -1,5 +1,7 @@
 #include "KindVoucher.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QLocale>
 #include <QMap>
@@ -68,11 +70,12 @@ bool roomStocks(ISqlAccountBookElement *book, const Guid &room, const QList<Guid
 } // namespace
 
 QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption,
-                             const QHash<Guid, Currency> *stock)
+                             const TRoomStock *stock)
 {
     Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
     // What each part takes, at its first line. The parts themselves are made only for the lines
-    // found short (their captions), not for every line of a posting that has the stock it takes.
+    // found short whose names the stock's reading did not bring (their captions), not for every
+    // line of a posting that has the stock it takes.
     Ref<ISqlAccountBookElement> book;
     QHash<Guid, Currency> asked;
     QList<std::pair<int, Ref<IWareRow>>> order;
@@ -89,19 +92,26 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
     }
     QHash<Guid, Currency> readNow;
     const bool read = stock || (!asked.isEmpty() && roomStocks(book.get(), room, asked.keys(), readNow));
-    const QHash<Guid, Currency> &have = stock ? *stock : readNow;
+    const QHash<Guid, Currency> &have = stock ? stock->Stock : readNow;
+    QList<TShortLine> out;
     // Without the stock read, every part answers its own.
     QList<std::pair<int, Ref<IWareRow>>> candidates;
     QList<Guid> ids;
-    for (const auto &[at, row] : std::as_const(order))
-        if (!read || asked.value(row->GetWareIID()) > have.value(row->GetWareIID())) {
-            candidates.append({at, row});
-            ids << row->GetWareIID();
+    for (const auto &[at, row] : std::as_const(order)) {
+        const Guid id = row->GetWareIID();
+        if (read && asked.value(id) <= have.value(id))
+            continue;
+        // The check that read the stock read the part's name with it: the part is not made for it.
+        if (stock && stock->Names.contains(id)) {
+            out.append({stock->Names.value(id), roomCaption, have.value(id), asked.value(id), at});
+            continue;
         }
+        candidates.append({at, row});
+        ids << id;
+    }
     // The parts are read in one statement before the lines ask for them one by one.
     if (book && !ids.isEmpty())
         PreloadSessionRecords(book.get(), sckWare, ids);
-    QList<TShortLine> out;
     for (const auto &[at, row] : std::as_const(candidates)) {
         // A line whose part is gone takes nothing.
         Ref<IWareElement> ware = row->GetWare();
@@ -112,6 +122,8 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
         if (want > inRoom)
             out.append({ware->GetCaption(), roomCaption, inRoom, want, at});
     }
+    std::sort(out.begin(), out.end(),
+              [](const TShortLine &a, const TShortLine &b) { return a.Line < b.Line; });
     return out;
 }
 
@@ -519,7 +531,7 @@ void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const
     items.append(SubMenu(caption, sub));
 }
 
-bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock)
+bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room, const TRoomStock *stock)
 {
     const bool asked = ShortStockAccepted;
     ShortStockAccepted = false;
@@ -741,7 +753,7 @@ TBoundStatement TKindVoucher::HeaderUpdateBound(std::optional<int> onlyStatus)
     return out;
 }
 
-bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<Guid, Currency> *stock)
+bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, TRoomStock *stock)
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     bool ok = false;

@@ -15,6 +15,7 @@
 #include "framework/opclass/DBVoucher.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "DocumentColumns.h"
+#include "LineParts.h"
 
 namespace zq {
 
@@ -39,7 +40,7 @@ struct TShortLine
 // is more than the room holds, in the order of their first lines. The stock is read unless it
 // was read already (stock: of every part of the lines).
 QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption,
-                             const QHash<Guid, Currency> *stock = nullptr);
+                             const TRoomStock *stock = nullptr);
 // Asks whether a document numbered number may take stock out beyond it: each short line with
 // its part, room, stock and quantity asked. True when nothing is short or the answer is yes.
 bool AcceptShortLines(const QString &typeCaption, const QString &number, const QList<TShortLine> &shortLines);
@@ -218,10 +219,10 @@ protected:
     // False, after telling the user, when a line names a part that has no row any more: a posting
     // would leave the line out of the stock rows while the amount still counts it. With a stock, the
     // parts' stock in room is read into it with the same statement, for AcceptShortStock.
-    bool CheckLinePartsExist(IWareSet *lines, const Guid &room = {}, QHash<Guid, Currency> *stock = nullptr);
+    bool CheckLinePartsExist(IWareSet *lines, const Guid &room = {}, TRoomStock *stock = nullptr);
     // Before a posting takes the lines out of room: nothing takes a room below zero without the
     // question naming the short lines and a yes to it (or the form's, which asked already).
-    bool AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock = nullptr);
+    bool AcceptShortStock(IWareSet *lines, const Guid &room, const TRoomStock *stock = nullptr);
 
 private:
     QVariant boundValue(const TDocColumn &column);

@@ -28,7 +28,7 @@ QList<TNamedPart> NamedParts(IWareSet *set)
 }
 
 QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, bool &ok, const Guid &room,
-                                 QHash<Guid, Currency> *stock)
+                                 TRoomStock *stock)
 {
     ok = true;
     const QList<TNamedPart> parts = NamedParts(lines);
@@ -56,7 +56,8 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, b
     const TBoundStatement statement =
         stock ? TBoundStatement{QStringLiteral(
                                     "select EWare.IID, (select s.Amount From QWareStoreByStoreRoom s "
-                                    "where s.WareIID=EWare.IID and s.StoreRoomIID=$1) From EWare where ") +
+                                    "where s.WareIID=EWare.IID and s.StoreRoomIID=$1), EWare.WareName From "
+                                    "EWare where ") +
                                     dialect.InGuidsSQL(QStringLiteral("EWare.IID"), QStringLiteral("$2")),
                                 {QVariant::fromValue(room), QVariant::fromValue(asked)}}
               : TBoundStatement{QStringLiteral("select IID From EWare where ") +
@@ -67,8 +68,11 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, b
         for (; rs && !rs->Eof(); rs->Next()) {
             const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
             present.insert(id);
-            if (stock && !rs->Value(1).isNull())
-                (*stock)[id] = VariantToCurrency(rs->Value(1));
+            if (!stock)
+                continue;
+            if (!rs->Value(1).isNull())
+                stock->Stock[id] = VariantToCurrency(rs->Value(1));
+            stock->Names[id] = rs->Value(2).toString();
         }
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);

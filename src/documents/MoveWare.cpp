@@ -71,7 +71,7 @@ HResult TMoveWareElement::BeforeSave()
                     Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
-    QHash<Guid, Currency> stock;
+    TRoomStock stock;
     Ref<IWareSet> lines = ParsedLines(Lines(), IID_IMoveWareElement);
     if (!CheckLinePartsExist(lines.get(), FromStoreRoomIID, &stock))
         return E_ABORT;

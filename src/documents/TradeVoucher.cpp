@@ -159,8 +159,8 @@ HResult TTradeVoucher::BeforeSave()
     // Only a posting writes stock rows; a line whose part is gone would be left out of them while
     // the document's amount still counts it, so the posting stops instead.
     // An issue reads the stock it takes from with the parts.
-    QHash<Guid, Currency> stock;
-    QHash<Guid, Currency> *issued = kind_.In ? nullptr : &stock;
+    TRoomStock stock;
+    TRoomStock *issued = kind_.In ? nullptr : &stock;
     if (Status == vsPosted && !CheckLinePartsExist(postingLines().get(), StoreRoomIID, issued))
         return E_ABORT;
     if (Status == vsPosted && issued && !AcceptShortStock(postingLines().get(), StoreRoomIID, issued))

@@ -1,9 +1,12 @@
 // Transfers and quotations on both engines: a transfer moves stock room to room in one
 // transaction and voiding moves it back; a move into the room it leaves is refused; the lists and
 // the number search. A quotation is stored as 0 and never touches stock or money, is found by its
-// number until it is voided, keeps its number when edited, and refuses deletion once voided. Their
+// number until it is voided, keeps its number when edited, and refuses deletion once voided. An
+// issue beyond the stock asks once, naming the short parts as its stock check read them. Their
 // printing is tested off screen (tests/forms/MoveWareQuotationPrintTest.cpp).
 #include "money/MoveWareQuotationFixture.h"
+
+#include "accountbook/DbConnection.h"
 
 namespace zq::test {
 
@@ -166,6 +169,36 @@ TEST_P(MoveWareQuotationTest, AnIssueAsksForItsPartsStockOnce)
          {QStringLiteral("%1  库房:%2  库存:5  本单数量:6").arg(partA->GetCaption(), roomCaption),
           QStringLiteral("%1  库房:%2  库存:3  本单数量:4").arg(partB->GetCaption(), roomCaption)})
         EXPECT_TRUE(lastText().contains(line)) << lastText().toStdString();
+}
+
+TEST_P(MoveWareQuotationTest, AShortIssueOnADeskThatHasNotReadItsPartsNamesThemFromTheStockCheck)
+{
+    // Another desk, which has read none of the parts: the question names the short part with the
+    // name the stock check read, and no part's whole row is read for it.
+    Ref<ISqlAccountBookElement> desk = openAnother();
+    ASSERT_TRUE(desk);
+    auto issue = unsavedTradeDoc<TOutStoreRoomElement>(
+        room, partner,
+        {{partB->GetID(), Currency(1), Currency(9)}, {partA->GetID(), Currency(6), Currency(15)}},
+        desk.get());
+    ASSERT_EQ(issue->VoucherOp()->Save(), S_OK);
+    int partRows = 0;
+    SetStatementObserver([&partRows](const QString &sql) {
+        if (sql.contains(QStringLiteral("FactorySN")))
+            ++partRows;
+    });
+    program->boxes.clear();
+    program->answers = {IDNO};
+    const HResult posted = issue->GetPostOp()->Post(true);
+    SetStatementObserver({});
+    EXPECT_EQ(posted, S_FALSE);
+    EXPECT_EQ(partRows, 0);
+    // A asks six of the five held; B one of the three.
+    const QString roomCaption = query<IZqAccountBookElement>(book)->GetStoreRoom(room)->GetCaption();
+    EXPECT_TRUE(lastText().contains(
+        QStringLiteral("%1  库房:%2  库存:5  本单数量:6").arg(partA->GetCaption(), roomCaption)))
+        << lastText().toStdString();
+    EXPECT_FALSE(lastText().contains(partB->GetCaption())) << lastText().toStdString();
 }
 
 TEST_P(MoveWareQuotationTest, TransferListsAndNumberSearch)
