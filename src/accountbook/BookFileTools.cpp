@@ -170,7 +170,7 @@ bool copyBytes(sqlite3 *source, int target, const QString &caption, QString &err
     bool ok = true;
     qint64 done = 0;
     // A piece at a time: the window's event loop turns between two.
-    RunInSteps([&] {
+    RunInSteps(progress, [&] {
         if (!ok || done >= size)
             return false;
         const int want = int(std::min<qint64>(piece, size - done));
@@ -222,7 +222,7 @@ bool onlineCopy(sqlite3 *destination, sqlite3 *source, const QString &caption, Q
     int rc = SQLITE_OK;
     int busyWaits = 0;
     // A step of the copy at a time: the window's event loop turns between two.
-    RunInSteps([&] {
+    RunInSteps(progress, [&] {
         rc = sqlite3_backup_step(copy, kCopyPages);
         if (rc == SQLITE_DONE)
             return false;
@@ -510,7 +510,8 @@ bool copyRows(const QString &dataFile, const QString &newFile, int keepFlags, QS
     if (progress)
         progress->BeginTask(QStringLiteral("复制帐套数据"));
     bool ok = db.execute(QStringLiteral("begin"), error);
-    for (qsizetype i = 0; ok && i < tables.size(); ++i) {
+    // A table at a time: the window's event loop turns between two.
+    ForEachInSteps(progress, ok ? int(tables.size()) : 0, [&](int i) {
         const TCopiedTable &t = tables[i];
         const QString target = QStringLiteral("main.") + quoteName(t.name);
         // Template rows give way to the current book's rows (DbOption keeps its views revision).
@@ -528,7 +529,8 @@ bool copyRows(const QString &dataFile, const QString &newFile, int keepFlags, QS
         }
         if (progress)
             progress->SetProgress(i + 1, tables.size(), t.name);
-    }
+        return ok;
+    });
     ok = ok ? db.execute(QStringLiteral("commit"), error)
             : (db.execute(QStringLiteral("rollback"), error), false);
     if (progress)

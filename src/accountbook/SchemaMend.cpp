@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "DbConnection.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/DocumentNumberSQL.h"
@@ -562,18 +563,22 @@ HResult runSteps(ISqlAccountBookElement *book, const QList<TMendStep> &steps, IP
         return E_FAIL;
     }
     try {
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!report(i)) {
-                stopped = true;
-                throw SqlError("the conversion was stopped");
-            }
-            // What ran in between (the progress lets the program work) must not have ended the
-            // transaction: the steps left would then be written one by one.
-            if (!connection->InTransaction())
-                throw SqlError("the conversion's transaction ended before its last step");
-            for (const QString &statement : steps[i])
-                connection->Execute(statement);
-        }
+        // A step of the conversion at a time: the window's event loop turns between two.
+        qsizetype i = 0;
+        if (count > 0)
+            RunInSteps(progress, [&] {
+                if (!report(i)) {
+                    stopped = true;
+                    throw SqlError("the conversion was stopped");
+                }
+                // What ran in between (the window's turn) must not have ended the transaction:
+                // the steps left would then be written one by one.
+                if (!connection->InTransaction())
+                    throw SqlError("the conversion's transaction ended before its last step");
+                for (const QString &statement : steps[i])
+                    connection->Execute(statement);
+                return ++i < count;
+            });
         report(count);
         if (!connection->InTransaction())
             throw SqlError("the conversion's transaction ended before its last step");

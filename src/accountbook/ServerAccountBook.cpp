@@ -122,7 +122,7 @@ bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
         result = true;
         // Each poll waits briefly on the socket, a step of its own: the window's event loop turns
         // between two (its stop button among it).
-        RunInSteps([&] {
+        RunInSteps(progress, [&] {
             if (!connection->PollConnect(10))
                 return false;
             if (progress)
@@ -204,7 +204,7 @@ void TServerAccountBookElement::stepReconnect(TPgConnection *connection)
     QElapsedTimer look;
     look.start();
     bool lookOver = false;
-    RunInSteps([&] {
+    RunInSteps(reconnect_->progress.get(), [&] {
         if (!connection->PollConnect(10))
             return false;
         if (reconnect_->progress)

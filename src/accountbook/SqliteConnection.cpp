@@ -1206,7 +1206,7 @@ namespace {
 void watchCheck(IProgressTaskCallback *progress, const std::atomic<int> &permille, std::atomic<bool> &stop,
                 const std::atomic<bool> &done)
 {
-    RunInSteps([&] {
+    RunInSteps(progress, [&] {
         progress->SetProgress(permille, 1000, QStringLiteral("正在检查帐套文件..."));
         if (progress->IsCancelled())
             stop = true;

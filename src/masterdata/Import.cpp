@@ -587,7 +587,7 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
     const int n = int(rows_.size());
     // The rows are saved in steps: between two, the window's event loop takes a turn (its stop
     // button among it) while no statement of the import is inside the book.
-    ForEachInSteps(n, [&](int i) {
+    ForEachInSteps(progress, n, [&](int i) {
         bool existing = false;
         QStringList reasons;
         Ref<TDBBaseElement> r = BuildRecord(i, existing, reasons);

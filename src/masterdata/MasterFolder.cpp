@@ -295,7 +295,7 @@ HResult TMasterDataFolder::SaveOrder()
     QElapsedTimer sinceReport;
     sinceReport.start();
     const int n = int(shown.size());
-    ForEachInSteps(n, [&](int i) {
+    ForEachInSteps(progress.get(), n, [&](int i) {
         if (IsRecord(shown[i].get()))
             SetRecordFrequency(shown[i].get(), n - i); // a failed row does not stop the others
         if (progress && sinceReport.elapsed() > 100) {

@@ -82,7 +82,7 @@ HResult TModuleGroupFolder::Filter(const QString &text, IProgressTaskCallback *p
     EnsureLoaded();
     list = newInterfaceList();
     Ref<IInterfaceList> items = GetItems();
-    ForEachInSteps(items->GetCount(), [&](int i) {
+    ForEachInSteps(progress, items->GetCount(), [&](int i) {
         Ref<IFilterAble> root = query<IFilterAble>(items->Get(i));
         if (!root)
             return true;

@@ -279,7 +279,7 @@ HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
     clock.start();
     const int n = int(rows.size());
     HResult result = S_OK;
-    ForEachInSteps(n, [&](int i) {
+    ForEachInSteps(progress.get(), n, [&](int i) {
         if (Ref<IStoreRoomElement> room = query<IStoreRoomElement>(rows[i]))
             room->SetFrequency(n - i);
         if (progress && clock.elapsed() >= 101) {

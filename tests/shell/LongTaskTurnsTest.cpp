@@ -31,6 +31,7 @@ public:
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start(0);
     }
+    QString Shot; // the progress window is saved under this name when it is first seen
     int Ticks = 0, TicksInside = 0;
     bool Clicked = false, ClickedInside = false;
 
@@ -43,6 +44,8 @@ private:
             return;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *form = dynamic_cast<TFmProgress *>(w); form && form->isVisible()) {
+                if (!Shot.isEmpty())
+                    form->grab().save(input::shotPath(Shot), "PNG");
                 QPushButton *stop = form->Estop();
                 connect(stop, &QPushButton::clicked, this, [this] {
                     Clicked = true;
@@ -90,20 +93,8 @@ TEST_P(LongTaskTurnsTest, TimersAndClicksDuringALongListReadRunBetweenItsStepsAn
 {
     ASSERT_TRUE(openEngineBook());
     window->show();
-    Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
     constexpr int kParts = 30000;
-    for (int from = 0; from < kParts; from += 5000) {
-        QStringList values;
-        for (int i = from; i < from + 5000; ++i)
-            values << QStringLiteral("(%1,%2,'P%3','配件%3')")
-                          .arg(conn->GetDialect().GuidToSQL(Guid::create()),
-                               conn->GetDialect().GuidToSQL(GUID_ModuleWare))
-                          .arg(i, 5, 10, QLatin1Char('0'));
-        ASSERT_EQ(conn->ExecuteBatch(conn->JoinStatements(
-                      {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
-                       values.join(u',')})),
-                  S_OK);
-    }
+    ASSERT_TRUE(addParts(kParts, 5));
     TMasterDataFolder *folder = partsFolder();
     ASSERT_TRUE(folder);
     Ref<ISynchronizationAble> list = folder->SqlOp()->ItemList()->GetSynchronization();
@@ -112,6 +103,8 @@ TEST_P(LongTaskTurnsTest, TimersAndClicksDuringALongListReadRunBetweenItsStepsAn
     // Read as the folder view reads it: the list brings up its own progress window.
     {
         TurnWatch watch;
+        watch.Shot = QStringLiteral("long-read-progress-%1.png")
+                         .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server");
         EXPECT_EQ(list->Synchronize(0, nullptr), S_FALSE);
         EXPECT_GT(watch.Ticks, 0);
         EXPECT_EQ(watch.TicksInside, 0);

@@ -139,16 +139,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
 {
     ASSERT_TRUE(openEngineBook());
     Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
-    QStringList values;
-    for (int i = 0; i < 2500; ++i)
-        values << QStringLiteral("(%1,%2,'P%3','配件%3')")
-                      .arg(conn->GetDialect().GuidToSQL(Guid::create()),
-                           conn->GetDialect().GuidToSQL(GUID_ModuleWare))
-                      .arg(i, 4, 10, QLatin1Char('0'));
-    ASSERT_EQ(conn->ExecuteBatch(conn->JoinStatements(
-                  {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
-                   values.join(u',')})),
-              S_OK);
+    ASSERT_TRUE(addParts(2500));
     TCellView *cells = shownList();
     ASSERT_TRUE(cells);
 

@@ -18,7 +18,7 @@ HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzz
     clock.start();
     qint64 last = -1000;
     const int count = managers ? managers->GetCount() : 0;
-    ForEachInSteps(count, [&](int i) {
+    ForEachInSteps(progress, count, [&](int i) {
         auto search = query<ISearchAble>(managers->Get(i));
         if (!search)
             return true;

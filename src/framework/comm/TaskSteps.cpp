@@ -34,23 +34,23 @@ void SetStepDriver(TStepDriver d)
     driver() = std::move(d);
 }
 
-void RunInSteps(const TTaskStep &step)
+void RunInSteps(IProgressTaskCallback *progress, const TTaskStep &step)
 {
     const TTaskStep marked = [&step] {
         TEngineWork work;
         return step();
     };
-    if (driver() && !InsideEngineWork())
+    if (progress && driver() && !InsideEngineWork())
         driver()(marked);
     else
         while (marked()) {
         }
 }
 
-void ForEachInSteps(int n, const std::function<bool(int)> &body)
+void ForEachInSteps(IProgressTaskCallback *progress, int n, const std::function<bool(int)> &body)
 {
     int i = 0;
-    RunInSteps([&] {
+    RunInSteps(progress, [&] {
         QElapsedTimer clock;
         clock.start();
         for (const int first = i; i < n; ++i) {

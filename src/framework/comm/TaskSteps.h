@@ -9,6 +9,8 @@
 
 namespace zq {
 
+struct IProgressTaskCallback;
+
 // Marks this thread as inside engine work for the scope's life.
 class TEngineWork
 {
@@ -31,14 +33,15 @@ using TStepDriver = std::function<void(const TTaskStep &step)>;
 // Installs the window's driver (null: steps run back to back).
 void SetStepDriver(TStepDriver driver);
 
-// Runs a task's steps through the installed driver. A task started inside another task's step
-// runs back to back: the event loop turns only between the steps of the outermost task.
-void RunInSteps(const TTaskStep &step);
+// Runs a task's steps through the installed driver when the task shows its progress (progress
+// not null), else back to back as one piece of work. A task started inside another task's step runs
+// back to back too: the event loop turns only between the steps of the outermost task.
+void RunInSteps(IProgressTaskCallback *progress, const TTaskStep &step);
 
 // The milliseconds a step should take at most before it lets the event loop turn.
 inline constexpr int TaskStepMs = 20;
 
 // Runs body(i) for i from 0 to n - 1, in steps of about TaskStepMs; body answers false to stop.
-void ForEachInSteps(int n, const std::function<bool(int i)> &body);
+void ForEachInSteps(IProgressTaskCallback *progress, int n, const std::function<bool(int i)> &body);
 
 } // namespace zq

@@ -245,7 +245,7 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
     int count = 0;
     // The rows are read in steps: between two, the window's event loop takes a turn (its stop
     // button among it) while the statement waits here.
-    RunInSteps([&] {
+    RunInSteps(progress, [&] {
         QElapsedTimer clock;
         clock.start();
         try {

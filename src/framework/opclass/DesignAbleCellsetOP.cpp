@@ -1,5 +1,6 @@
 #include "DesignAbleCellsetOP.h"
 
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/Pinyin.h"
 
 #include <cmath>
@@ -307,7 +308,8 @@ bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellF
         progress->BeginTask(caption);
     bool cancelled = false;
     bool concealed = false;
-    for (int r = 0; r < rows; ++r) {
+    // Cells may be read from the book: a slice of rows at a time, the window turning between.
+    ForEachInSteps(progress, rows, [&](int r) {
         const int f = flags(column, r);
         if ((f & cfConcealed) && (f & cfSummable))
             concealed = true;
@@ -320,12 +322,10 @@ bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellF
         }
         if (throttle.Due()) {
             progress->SetProgress(r, rows, text);
-            if (progress->IsCancelled()) {
-                cancelled = true;
-                break;
-            }
+            cancelled = progress->IsCancelled();
         }
-    }
+        return !cancelled;
+    });
     if (concealed)
         total = ConcealedCellText();
     if (progress)
@@ -637,15 +637,16 @@ HResult TDesignAbleCellsetOP::Filter(const TFilterListItem &condition, IProgress
     TProgressThrottle throttle(progress, 101);
     if (progress)
         progress->BeginTask(QString());
-    for (int r = 0; r < n; ++r) {
+    ForEachInSteps(progress, n, [&](int r) {
         if (throttle.Due()) {
             progress->SetProgress(r, n - 1, QString());
             if (progress->IsCancelled())
-                break;
+                return false;
         }
         if (MatchFilterItem(GetValue(condition.Column, r), condition))
             found->Add(rows->Get(r));
-    }
+        return true;
+    });
     if (progress)
         progress->EndTask();
     result = identity(static_cast<ICollection *>(TFilterCollection::CreateLike(found.get(), Layout()).get()));

@@ -341,7 +341,7 @@ HResult TFolderOp::Filter(const TFilterListItem &condition, IProgressTaskCallbac
     TProgressThrottle throttle(progress);
     if (progress)
         progress->BeginTask(QString());
-    ForEachInSteps(n, [&](int r) {
+    ForEachInSteps(progress, n, [&](int r) {
         if (throttle.Due()) {
             progress->SetProgress(r, n - 1, QString());
             if (progress->IsCancelled())

@@ -345,6 +345,26 @@ bool MainWindowEngineTest::openEngineBook()
     return openNewServerBook();
 }
 
+bool MainWindowEngineTest::addParts(int count, int digits)
+{
+    Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
+    for (int from = 0; from < count; from += 5000) {
+        QStringList values;
+        for (int i = from; i < std::min(count, from + 5000); ++i)
+            values << QStringLiteral("(%1,%2,'P%3','配件%3')")
+                          .arg(conn->GetDialect().GuidToSQL(Guid::create()),
+                               conn->GetDialect().GuidToSQL(GUID_ModuleWare))
+                          .arg(i, digits, 10, QLatin1Char('0'));
+        const HResult r = conn->ExecuteBatch(conn->JoinStatements(
+            {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
+             values.join(u',')}));
+        EXPECT_EQ(r, S_OK);
+        if (r != S_OK)
+            return false;
+    }
+    return true;
+}
+
 void MainWindowFixture::doubleClickRow(int row)
 {
     TCellView *cells = listView();

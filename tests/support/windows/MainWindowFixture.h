@@ -131,6 +131,9 @@ protected:
     // A new book of the test's engine opened in the window and logged in to; false with a test
     // failure when it fails.
     bool openEngineBook();
+    // Writes count parts into the parts folder of the open book, coded P0000.. and named 配件0000..
+    // (digits wide); false with a test failure when it fails.
+    bool addParts(int count, int digits = 4);
 };
 
 } // namespace zq::test
