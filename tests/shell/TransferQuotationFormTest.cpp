@@ -371,15 +371,17 @@ TEST_F(TransferQuotationFormTest, TotalsFollowTheLinesAtOnce)
         TFmVoucher::SetRunner([&](TFmVoucher &form) {
             ++shown;
             auto &f = dynamic_cast<TFmLinesVoucher &>(form);
-            if (c.partner)
+            if (c.partner) {
                 ASSERT_TRUE(f.ChoosePartner(QString::fromUtf8(c.partner)));
+            }
             input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
             input::typeInCellNow(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
                                  QStringLiteral("2"));
             EXPECT_EQ(f.LbSum->text(), c.total) << c.button;
             ASSERT_TRUE(f.Grid->MoveTo(1, 2));
-            if (f.LbLine->isVisible())
+            if (f.LbLine->isVisible()) {
                 EXPECT_EQ(f.LbLine->text(), QStringLiteral("第2行")) << c.button;
+            }
             ASSERT_TRUE(f.Grid->MoveTo(1, 1));
             f.Grid->DeleteRows();
             EXPECT_EQ(f.LbSum->text(), QStringLiteral("0")) << c.button;
