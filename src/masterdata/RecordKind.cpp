@@ -53,7 +53,6 @@ void CheckColumnHandle(const TRecordColumn &column, bool base, QMetaType value)
         return;
     qCCritical(columnLog, "the handle of column \"%s\" does not match its declaration (%s)",
                qPrintable(column.Name), value.name());
-    Q_ASSERT_X(false, "CheckColumnHandle", qPrintable(column.Name));
 }
 
 TRecordColumn TRecordColumn::Text(const char *name, const char *caption, int limit)

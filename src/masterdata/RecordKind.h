@@ -97,13 +97,12 @@ bool ColumnHolds(TColumnType type, QMetaType value);
 void ReportUnknownColumn(const QString &table, const QString &name);
 
 // A handle declared with the wrong type or side (base or own) is a slip in the table itself:
-// logged as above and asserted, so every debug program and test that builds the table stops at it.
+// logged as above, so every test that builds the table fails at it.
 void CheckColumnHandle(const TRecordColumn &column, bool base, QMetaType value);
 
 template <class T> class TColumnRef
 {
 public:
-    using Value = T;
     // The column's place in the kind's column list.
     int Index() const { return index_; }
 

@@ -214,6 +214,34 @@ TEST_P(MasterDataTest, UnknownPartColumnNamedByDataIsAFault)
     EXPECT_TRUE(logged[1].contains(QStringLiteral("WareNmae")));
 }
 
+// A handle whose type or side does not match the column it declares is reported when the table
+// is built (the only integer column read as text, a column of the kind's own declared as a base
+// one, a computed cell given a handle); matching handles are not.
+TEST(KindColumnsTest, AHandleThatDoesNotMatchItsColumnIsReported)
+{
+    struct Table : TKindColumns<TRecordColumn>
+    {
+        const Column<int> Fine{this, TRecordColumn::Integer("Fine")};
+        const BaseColumn<QString> FineBase{this, TRecordColumn::Base(TColumnType::Comments)};
+        const Column<QString> WrongType{this, TRecordColumn::Integer("WrongType")};
+        const BaseColumn<QString> WrongSide{this, TRecordColumn::Text("WrongSide", "", 0)};
+        const Column<QString> Cell{this, TRecordColumn::Cell(TDerived::Total, "合计")};
+    };
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtCriticalMsg && qstrcmp(context.category, "zq.column") == 0)
+                logged << text;
+        });
+    const Table table;
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(table.NameOf(table.WrongSide), QStringLiteral("WrongSide"));
+    ASSERT_EQ(logged.size(), 3) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("WrongType")));
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("WrongSide")));
+}
+
 // Columns are named only by the handles of the part's table: no text, no number, no value of
 // another type, a base column cannot be cleared, and a value read is no place to write one. A
 // misspelt handle is a member the table does not have, so it does not compile either.
