@@ -185,23 +185,37 @@ TEST_P(MasterDataTest, ClearedPartColumnsAreStoredAsNullAndWrittenOnesReadBack)
     }
 }
 
+// While it lives, the faults logged on "zq.column" are collected instead of failing the test.
+class TColumnFaultsCaught
+{
+public:
+    explicit TColumnFaultsCaught(QStringList &logged)
+    {
+        sink = &logged;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (type == QtCriticalMsg && qstrcmp(context.category, "zq.column") == 0)
+                    *sink << text;
+            });
+    }
+    ~TColumnFaultsCaught() { qInstallMessageHandler(previous_); }
+
+private:
+    static inline QStringList *sink = nullptr;
+    QtMessageHandler previous_;
+};
+
 // A column named by data that the part does not have reads Null, stores nothing and is logged
 // as a fault (which fails any other test that meets it); a Null for a base column is refused.
 TEST_P(MasterDataTest, UnknownPartColumnNamedByDataIsAFault)
 {
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (type == QtCriticalMsg && qstrcmp(context.category, "zq.column") == 0)
-                logged << text;
-        });
+    QStringList logged;
+    TColumnFaultsCaught caught(logged);
     Ref<TWareElement> w = newWare(QStringLiteral("滤芯"));
     const bool stored = w->SetValueByName(QStringLiteral("UnitIsDecimal"), true);
     const QVariant read = w->ValueByName(QStringLiteral("WareNmae"));
     const bool storedCell = w->SetValueByName(QString(), QStringLiteral("x"));
     const bool clearedID = w->SetValueByName(QStringLiteral("IID"), QVariant());
-    qInstallMessageHandler(previous);
 
     EXPECT_FALSE(stored);
     EXPECT_FALSE(w->Value(WareColumns().UnitisDecimal));
@@ -227,15 +241,9 @@ TEST(KindColumnsTest, AHandleThatDoesNotMatchItsColumnIsReported)
         const BaseColumn<QString> WrongSide{this, TRecordColumn::Text("WrongSide", "", 0)};
         const Column<QString> Cell{this, TRecordColumn::Cell(TDerived::Total, "合计")};
     };
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (type == QtCriticalMsg && qstrcmp(context.category, "zq.column") == 0)
-                logged << text;
-        });
+    QStringList logged;
+    TColumnFaultsCaught caught(logged);
     const Table table;
-    qInstallMessageHandler(previous);
     EXPECT_EQ(table.NameOf(table.WrongSide), QStringLiteral("WrongSide"));
     ASSERT_EQ(logged.size(), 3) << logged.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(logged[0].contains(QStringLiteral("WrongType")));
