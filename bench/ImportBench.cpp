@@ -90,7 +90,7 @@ bool prepare()
         Ref<TWareElement> positions = make<TWareElement>();
         for (int r = 0; r < kRooms; ++r)
             positions->SetStockPosition(g_rooms[r], row[8 + 2 * r].toString());
-        g_positions << positions->ColumnValue(QStringLiteral("StockPostionXml")).toString();
+        g_positions << positions->Value(WareColumns().StockPostionXml);
     }
     g_workbook = g_dir->filePath(QStringLiteral("parts.xlsx"));
     return test::WriteXlsx(g_workbook, {{QStringLiteral("配件"), rows, false}});

@@ -61,6 +61,8 @@ void TColumnValues::Store(int column, const QVariant &v)
 QVariant TColumnValues::Bound(int column) const
 {
     const QVariant &v = values_[size_t(column)];
+    if (!v.isValid())
+        return {};
     switch ((*columns_)[column].Type) {
     case TColumnType::Integer:
     case TColumnType::Byte:

@@ -19,13 +19,15 @@ public:
     // The kind's columns (kept by the kind for the life of the program).
     explicit TColumnValues(const QList<TRecordColumn> &columns);
 
-    // The value held for the column at that index of the list; invalid for a base column or a
-    // computed cell.
+    // The value held for the column at that index of the list; invalid for a base column, a
+    // computed cell or a column set Null.
     const QVariant &At(int column) const { return values_[size_t(column)]; }
     // Stored as the column's type; a text as it stands (the record refuses to save one past its
     // column, TMasterRecord::UnstorableFields).
     void Store(int column, const QVariant &value);
-    // The value as a statement binds it: typed as the column stores it.
+    // Null until the next Store or Clear: a statement then writes NULL.
+    void SetNull(int column) { values_[size_t(column)] = QVariant(); }
+    // The value as a statement binds it: typed as the column stores it, Null when set so.
     QVariant Bound(int column) const;
     // Every column not kept goes back to what a cleared record holds.
     void Clear();

@@ -53,6 +53,22 @@ TImportColumn money(const char *caption, const char *field)
     return c;
 }
 
+// A column of the part, named by its handle.
+TImportColumn text(const char *caption, const TColumnRef<QString> &column)
+{
+    TImportColumn c = text(caption, "");
+    c.Field = WareColumns().NameOf(column);
+    return c;
+}
+
+TImportColumn money(const char *caption, const TColumnRef<Currency> &column)
+{
+    TImportColumn c = text(caption, "");
+    c.Field = WareColumns().NameOf(column);
+    c.Target = TImportTarget::Money;
+    return c;
+}
+
 TImportColumn alias(TImportColumn c, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -67,23 +83,23 @@ TImportKind wareKind()
     k.SourceHeader = QStringLiteral("选择配件目录数据源");
     k.TaskCaption = QStringLiteral("导入配件目录");
     k.StepText = QStringLiteral("导入目录...");
-    k.NameField = QStringLiteral("WareName");
+    const TWareColumns &w = WareColumns();
+    k.NameField = w.NameOf(w.WareName);
     // A sheet headed like the part form or like the parts list maps by itself.
-    k.Columns = {alias(text("编号", "SerialCode"), {"配件编号", "编码", "配件编码"}),
-                 alias(text("原厂编号", "FactorySN"), {"原厂编码", "原厂号"}),
-                 alias(text("配件名称", "WareName"), {"名称", "品名"}),
-                 alias(text("规格型号", "OtherDeploy"), {"型号", "规格"}),
-                 alias(text("车型", "ApplyFor"), {"配置车型", "适用车型"}),
-                 alias(text("产地", "Manufacturer_Name"), {"厂家", "生产厂家"}),
-                 alias(text("单位", "UnitName"), {"计量单位"}),
-                 alias(money("参考购价", "InPrice"), {"参考购入价", "参考进价", "进价", "采购价", "购价"}),
-                 alias(money("参考销价", "OutPrice"), {"参考销售价", "参考售价", "销售价", "售价", "销价"}),
-                 alias(text("条码", "BarCode"), {"条形码"}),
-                 alias(text("图释路径", "ImgURL"), {"图释"}),
-                 text("备注", "Comments")};
-    k.Checks = {
-        {QStringLiteral("WareName"), QStringLiteral("配件名称不能为空"), {}},
-        {QStringLiteral("SerialCode"), QStringLiteral("配件编号为空"), QStringLiteral("配件编号重复")}};
+    k.Columns = {alias(text("编号", w.SerialCode), {"配件编号", "编码", "配件编码"}),
+                 alias(text("原厂编号", w.FactorySN), {"原厂编码", "原厂号"}),
+                 alias(text("配件名称", w.WareName), {"名称", "品名"}),
+                 alias(text("规格型号", w.OtherDeploy), {"型号", "规格"}),
+                 alias(text("车型", w.ApplyFor), {"配置车型", "适用车型"}),
+                 alias(text("产地", w.Manufacturer_Name), {"厂家", "生产厂家"}),
+                 alias(text("单位", w.UnitName), {"计量单位"}),
+                 alias(money("参考购价", w.InPrice), {"参考购入价", "参考进价", "进价", "采购价", "购价"}),
+                 alias(money("参考销价", w.OutPrice), {"参考销售价", "参考售价", "销售价", "售价", "销价"}),
+                 alias(text("条码", w.BarCode), {"条形码"}),
+                 alias(text("图释路径", w.ImgURL), {"图释"}),
+                 text("备注", w.Comments)};
+    k.Checks = {{w.NameOf(w.WareName), QStringLiteral("配件名称不能为空"), {}},
+                {w.NameOf(w.SerialCode), QStringLiteral("配件编号为空"), QStringLiteral("配件编号重复")}};
     k.WithStock = true;
     return k;
 }
@@ -132,7 +148,7 @@ void setField(TDBBaseElement *r, const QString &field, const QVariant &value)
     } else if (auto *m = dynamic_cast<TMasterRecord *>(r)) {
         m->SetValue(field, value);
     } else if (auto *w = dynamic_cast<TWareElement *>(r)) {
-        w->SetColumnValue(field, value);
+        w->SetValueByName(field, value);
     }
 }
 
@@ -141,7 +157,7 @@ QString fieldText(TDBBaseElement *r, const QString &field)
     if (auto *m = dynamic_cast<TMasterRecord *>(r))
         return m->Text(field);
     if (auto *w = dynamic_cast<TWareElement *>(r))
-        return w->ColumnValue(field).toString();
+        return w->ValueByName(field).toString();
     return {};
 }
 
@@ -503,8 +519,7 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
     if (!ware)
         return statements;
     const QVariant id = QVariant::fromValue(ware->GetID());
-    if (const QString positions = ware->ColumnValue(QStringLiteral("StockPostionXml")).toString();
-        !positions.isEmpty())
+    if (const QString positions = ware->Value(WareColumns().StockPostionXml); !positions.isEmpty())
         statements.append(
             {QStringLiteral("update EWare set StockPostionXml=$2 where IID=$1;"), {id, positions}});
     // Opening stock: one receipt row per room with a quantity, at the business date.

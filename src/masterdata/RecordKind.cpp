@@ -3,9 +3,57 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QLoggingCategory>
+
+#include "framework/comm/Currency.h"
+#include "framework/comm/DateTime.h"
+#include "framework/comm/Guid.h"
 #include "framework/opclass/DBBaseElement.h"
 
 namespace zq {
+
+namespace {
+Q_LOGGING_CATEGORY(columnLog, "zq.column")
+} // namespace
+
+bool ColumnHolds(TColumnType type, QMetaType value)
+{
+    switch (type) {
+    case TColumnType::ID:
+    case TColumnType::Path:
+        return value == QMetaType::fromType<Guid>();
+    case TColumnType::Status:
+    case TColumnType::Integer:
+    case TColumnType::Byte:
+        return value == QMetaType::fromType<int>();
+    case TColumnType::Comments:
+    case TColumnType::Text:
+        return value == QMetaType::fromType<QString>();
+    case TColumnType::Established:
+    case TColumnType::Modified:
+        return value == QMetaType::fromType<TDateTime>();
+    case TColumnType::Boolean:
+        return value == QMetaType::fromType<bool>();
+    case TColumnType::Money:
+        return value == QMetaType::fromType<Currency>();
+    case TColumnType::Derived:
+        break;
+    }
+    return false;
+}
+
+void ReportUnknownColumn(const QString &table, const QString &name)
+{
+    qCCritical(columnLog, "%s has no stored column \"%s\"", qPrintable(table), qPrintable(name));
+}
+
+void CheckColumnHandle(const TRecordColumn &column, bool base, QMetaType value)
+{
+    if (column.IsStored() && column.IsBase() == base && ColumnHolds(column.Type, value))
+        return;
+    qCCritical(columnLog, "the handle of column \"%s\" does not match its declaration (%s)",
+               qPrintable(column.Name), value.name());
+}
 
 TRecordColumn TRecordColumn::Text(const char *name, const char *caption, int limit)
 {

@@ -4,8 +4,10 @@
 // shared record, folder and manager (MasterRecord.h) derive everything else from it, and edit
 // forms read captions and limits from it.
 #include <functional>
+#include <type_traits>
 
 #include <QHash>
+#include <QMetaType>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +79,99 @@ struct TRecordColumn
     TRecordColumn &Keep();
     TRecordColumn &Fix();
     TRecordColumn &ClearTo(int value);
+};
+
+// ---- Columns named by the compiler -------------------------------------------------------------
+// A kind that names its columns in code declares its table as a class with one member per column
+// (TKindColumns): the member is the column's handle, its initialiser the column's description, and
+// the members' order the table's. A handle is made only there, so naming a column the kind does
+// not declare does not compile; the handle's type is the type the column's value is read and
+// written as.
+
+// Whether a column of that type is read and written as a value of that C++ type (the IID and
+// path as Guid, the times as TDateTime, a Boolean as bool, money as Currency, numbers as int).
+bool ColumnHolds(TColumnType type, QMetaType value);
+// A column named by data (an import's field, a stored layout) that the kind does not have: a
+// fault of the program, written to the log (category "zq.column", which the tests fail on);
+// the caller answers with an error and the user's program goes on.
+void ReportUnknownColumn(const QString &table, const QString &name);
+
+// A handle declared with the wrong type or side (base or own) is a slip in the table itself:
+// logged as above, so every test that builds the table fails at it.
+void CheckColumnHandle(const TRecordColumn &column, bool base, QMetaType value);
+
+template <class T> class TColumnRef
+{
+public:
+    // The column's place in the kind's column list.
+    int Index() const { return index_; }
+
+protected:
+    explicit TColumnRef(int index) : index_(index) {}
+
+private:
+    int index_;
+};
+
+// A column of the kind's own (not the record base's): it can be cleared and then holds Null.
+template <class T> class TOwnColumnRef : public TColumnRef<T>
+{
+protected:
+    using TColumnRef<T>::TColumnRef;
+};
+
+// The table of a kind's columns (Entry: TRecordColumn, or a kind's own entry with the
+// TRecordColumn as its member Column), filled by the members of the class deriving from it.
+template <class Entry> class TKindColumns
+{
+public:
+    const QList<Entry> &Entries() const { return entries_; }
+    const TRecordColumn &ColumnAt(int index) const { return recordColumn(entries_[index]); }
+    template <class T> const QString &NameOf(const TColumnRef<T> &column) const
+    {
+        return ColumnAt(column.Index()).Name;
+    }
+
+protected:
+    TKindColumns() = default;
+    TKindColumns(const TKindColumns &) = delete;
+    TKindColumns &operator=(const TKindColumns &) = delete;
+
+    // A column of the kind's own, and one of the record base.
+    template <class T> class Column : public TOwnColumnRef<T>
+    {
+    public:
+        Column(TKindColumns *table, Entry entry)
+            : TOwnColumnRef<T>(table->add(std::move(entry), false, QMetaType::fromType<T>()))
+        {}
+    };
+    template <class T> class BaseColumn : public TColumnRef<T>
+    {
+    public:
+        BaseColumn(TKindColumns *table, Entry entry)
+            : TColumnRef<T>(table->add(std::move(entry), true, QMetaType::fromType<T>()))
+        {}
+    };
+
+    // Appends an entry without a handle (a computed cell).
+    void append(Entry entry) { entries_.append(std::move(entry)); }
+
+private:
+    static const TRecordColumn &recordColumn(const Entry &e)
+    {
+        if constexpr (std::is_same_v<Entry, TRecordColumn>)
+            return e;
+        else
+            return e.Column;
+    }
+    int add(Entry entry, bool base, QMetaType value)
+    {
+        CheckColumnHandle(recordColumn(entry), base, value);
+        entries_.append(std::move(entry));
+        return int(entries_.size()) - 1;
+    }
+
+    QList<Entry> entries_;
 };
 
 // A page of a record: the template and the columns that fill it in order ("" an empty text),

@@ -100,7 +100,7 @@ QString TWareElement::GetSearchText()
 {
     QStringList texts;
     for (int column : searchColumns())
-        texts << ColumnValue(WareTable()[column].Column.Name).toString();
+        texts << StoredValue(column).toString();
     return texts.join(QStringLiteral("\r\n"));
 }
 
@@ -164,7 +164,7 @@ void TWareElement::ClearFields()
     TDBBaseElement::ClearFields();
     values_.Clear();
     positionsRead_.clear();
-    SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("件"));
+    SetValue(WareColumns().UnitName, QStringLiteral("件"));
 }
 
 void TWareElement::AssignTo(TWareElement *dest)
@@ -210,7 +210,7 @@ bool TWareElement::TakeNumber()
     QString next;
     if (!NextPartNumber(next))
         return false;
-    SetColumnValue(QStringLiteral("SerialCode"), next);
+    SetValue(WareColumns().SerialCode, next);
     return true;
 }
 
@@ -221,14 +221,14 @@ void TWareElement::ResetForNew(int holdMask)
     if (holdMask & 1) {
         QString next;
         if (NextPartNumber(next))
-            SetColumnValue(QStringLiteral("SerialCode"), next);
+            SetValue(WareColumns().SerialCode, next);
     }
     if (holdMask & 2)
-        SetColumnValue(QStringLiteral("Manufacturer_Name"), manufacturer);
+        SetValue(WareColumns().Manufacturer_Name, manufacturer);
     if (holdMask & 4)
-        SetColumnValue(QStringLiteral("ApplyFor"), applyFor);
+        SetValue(WareColumns().ApplyFor, applyFor);
     if (holdMask & 8)
-        SetColumnValue(QStringLiteral("UnitName"), unit);
+        SetValue(WareColumns().UnitName, unit);
 }
 
 // ---- Page ---------------------------------------------------------------------------------
@@ -288,12 +288,7 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
 
 // ---- Columns ------------------------------------------------------------------------------
 
-namespace {
-
-using C = TRecordColumn;
-using W = TWareElement;
-
-TWareColumn stored(TRecordColumn column, const char *fieldCaption = "")
+TWareColumn TWareColumns::stored(TRecordColumn column, const char *fieldCaption)
 {
     TWareColumn c;
     c.Column = std::move(column);
@@ -301,33 +296,36 @@ TWareColumn stored(TRecordColumn column, const char *fieldCaption = "")
     return c;
 }
 
-TWareColumn apart(TRecordColumn column)
+TWareColumn TWareColumns::apart(TRecordColumn column)
 {
     TWareColumn c = stored(std::move(column));
     c.Apart = true;
     return c;
 }
 
-TWareColumn searched(TWareColumn c, int place)
+TWareColumn TWareColumns::searched(TWareColumn c, int place)
 {
     c.SearchPlace = place;
     return c;
 }
 
-// A price column shown to a user who may see the figure; withheld otherwise.
-TWareColumn priced(TWareColumn c, TPriceFigure figure)
+TWareColumn TWareColumns::priced(TWareColumn c, TPriceFigure figure)
 {
     c.Right = FigureRight(figure).Item;
     c.RightBit = FigureRight(figure).Bit;
     return c;
 }
 
+namespace {
+
+using W = TWareElement;
+
 // A computed list cell at its place in the row, hidden until the user picks it unless shown.
 TWareColumn cell(const char *caption, int place, QVariant (*value)(TWareElement &), CellFlags flags = cfText,
                  bool shown = false)
 {
     TWareColumn c;
-    c.Column = C::Cell(TDerived::None, caption).Listed(place, shown).WithFlags(flags);
+    c.Column = TRecordColumn::Cell(TDerived::None, caption).Listed(place, shown).WithFlags(flags);
     c.Cell = value;
     return c;
 }
@@ -339,68 +337,47 @@ QVariant money(Currency value)
 
 } // namespace
 
-const QList<TWareColumn> &WareTable()
+TWareColumns::TWareColumns()
 {
-    // Stored columns in the order the selects read them; list places as the parts list has
-    // always shown them; the refusals name the fields as the form does.
-    static const QList<TWareColumn> columns = {
-        stored(C::Base(TColumnType::ID)),
-        stored(C::Base(TColumnType::Path)),
-        stored(C::Base(TColumnType::Status)),
-        stored(C::Base(TColumnType::Comments).Listed(18), "备注"),
-        stored(C::Base(TColumnType::Established).Listed(20, false)),
-        stored(C::Base(TColumnType::Modified).Listed(21, false)),
-        apart(C::Integer("Frequency").Keep()),
-        searched(stored(C::Text("SerialCode", "编号", WareTextLimit).Listed(0), "配件编号"), 1),
-        stored(C::Text("FactorySN", "原厂编号", 0).Listed(1, false), "原厂编码"),
-        searched(stored(C::Text("WareName", "配件名称", WareTextLimit).Listed(2), "配件名称"), 0),
-        searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), "产地"), 2),
-        searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), "配置车型"), 4),
-        priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), "参考购入价"),
-               TPriceFigure::ReferencePurchase),
-        priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), "参考销售价"),
-               TPriceFigure::ReferenceSale),
-        stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), "单位"),
-        stored(C::Boolean("UnitisDecimal").Keep()),
-        searched(stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), "规格型号"), 3),
-        // The bar code is given when the part is made; the form cannot change it later.
-        stored(C::Text("BarCode", "条码", WareTextLimit).Fix(), "条码"),
-        // Positions and the assembly model are saved by their own guarded commands.
-        apart(C::Text("StockPostionXml", "", 0)),
-        apart(C::Boolean("IsAssembly")),
-        apart(C::Money("AssemblyCostPrice", "")),
-        apart(C::Text("AssemblyFromXml", "", 0)),
-        stored(C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(), "图释路径"),
-
-        cell("计量方式", 7,
-             [](W &w) -> QVariant {
-                 return w.ColumnValue(QStringLiteral("UnitisDecimal")).toBool() ? QStringLiteral("小数计量")
-                                                                                : QStringLiteral("整数计量");
-             }),
-        cell(
-            "库存量", 8, [](W &w) { return money(w.GetStockExact()); }, cfNumber),
+    // The computed list cells, after the stored columns.
+    append(cell("计量方式", 7, [](W &w) -> QVariant {
+        return w.Value(WareColumns().UnitisDecimal) ? QStringLiteral("小数计量") : QStringLiteral("整数计量");
+    }));
+    append(cell(
+        "库存量", 8, [](W &w) { return money(w.GetStockExact()); }, cfNumber));
+    append(
         priced(cell(
                    "加权单价", 9, [](W &w) { return money(w.GetInPerPrice()); }, cfCurrency | cfAlignRight),
-               TPriceFigure::Cost),
-        priced(
-            cell(
-                "最近购价", 10, [](W &w) { return money(w.GetRecentInPrice()); }, cfCurrency | cfAlignRight),
-            TPriceFigure::RecentPurchase),
-        // A kit's cost is its parts' costs and the work: a cost like theirs.
-        priced(
-            cell(
-                "装配成本", 13,
-                [](W &w) { return w.IsAssembly() ? money(w.GetAssemblyCostPrice()) : QVariant(QString()); },
-                cfCurrency | cfAlignRight),
-            TPriceFigure::Cost),
-        cell("装配模板", 14,
-             [](W &w) -> QVariant { return w.IsAssembly() ? QStringLiteral("有") : QStringLiteral("无"); }),
+               TPriceFigure::Cost));
+    append(priced(
         cell(
-            "仓位描述", 15, [](W &w) -> QVariant { return w.GetPositionText(); }, cfText, true),
-        cell("配件路径", 16, [](W &w) -> QVariant { return w.GetPathText(); }),
-        cell("类型", 19, [](W &w) -> QVariant { return w.GetTypeCaption(); }),
-    };
+            "最近购价", 10, [](W &w) { return money(w.GetRecentInPrice()); }, cfCurrency | cfAlignRight),
+        TPriceFigure::RecentPurchase));
+    // A kit's cost is its parts' costs and the work: a cost like theirs.
+    append(priced(
+        cell(
+            "装配成本", 13,
+            [](W &w) { return w.IsAssembly() ? money(w.GetAssemblyCostPrice()) : QVariant(QString()); },
+            cfCurrency | cfAlignRight),
+        TPriceFigure::Cost));
+    append(cell("装配模板", 14, [](W &w) -> QVariant {
+        return w.IsAssembly() ? QStringLiteral("有") : QStringLiteral("无");
+    }));
+    append(cell(
+        "仓位描述", 15, [](W &w) -> QVariant { return w.GetPositionText(); }, cfText, true));
+    append(cell("配件路径", 16, [](W &w) -> QVariant { return w.GetPathText(); }));
+    append(cell("类型", 19, [](W &w) -> QVariant { return w.GetTypeCaption(); }));
+}
+
+const TWareColumns &WareColumns()
+{
+    static const TWareColumns columns;
     return columns;
+}
+
+const QList<TWareColumn> &WareTable()
+{
+    return WareColumns().Entries();
 }
 
 const TRecordKind &WareKind()
@@ -415,7 +392,8 @@ const TRecordKind &WareKind()
         k.SetCaptions(QStringLiteral("配件目录"), QStringLiteral("配件"));
         for (const TWareColumn &c : WareTable())
             k.Columns << c.Column;
-        k.SetNames(QStringLiteral("WareName"), QStringLiteral("SerialCode"));
+        k.SetNames(WareColumns().NameOf(WareColumns().WareName),
+                   WareColumns().NameOf(WareColumns().SerialCode));
         k.ListOrder = QStringLiteral("Frequency DESC,EstablishTime Asc");
         k.Finish();
         return k;
@@ -423,22 +401,58 @@ const TRecordKind &WareKind()
     return kind;
 }
 
-QVariant TWareElement::ColumnValue(const QString &name)
+QVariant TWareElement::StoredValue(int column)
 {
-    const int i = WareKind().IndexOf(name);
-    if (i < 0 || !WareTable()[i].Column.IsStored())
+    const TRecordColumn &c = WareColumns().ColumnAt(column);
+    if (!c.IsStored())
         return {};
-    const TColumnType type = WareTable()[i].Column.Type;
-    return WareTable()[i].Column.IsBase() ? BaseColumnValue(*this, type) : values_.At(i);
+    return c.IsBase() ? BaseColumnValue(*this, c.Type) : values_.At(column);
 }
 
-void TWareElement::SetColumnValue(const QString &name, const QVariant &value)
+void TWareElement::storeAt(int column, const QVariant &value)
+{
+    if (!StoreBaseColumn(*this, WareColumns().ColumnAt(column).Type, value))
+        values_.Store(column, value);
+}
+
+void TWareElement::storeRead(int column, const QVariant &value)
+{
+    if (!value.isNull() && value.isValid())
+        storeAt(column, value);
+}
+
+namespace {
+
+// The stored column of that name; -1, reported, when the part has none.
+int storedColumnNamed(const QString &name)
 {
     const int i = WareKind().IndexOf(name);
-    if (value.isNull() || !value.isValid() || i < 0 || !WareTable()[i].Column.IsStored())
-        return;
-    if (!StoreBaseColumn(*this, WareTable()[i].Column.Type, value))
-        values_.Store(i, value);
+    if (i >= 0 && WareTable()[i].Column.IsStored())
+        return i;
+    ReportUnknownColumn(WareKind().Table, name);
+    return -1;
+}
+
+} // namespace
+
+QVariant TWareElement::ValueByName(const QString &name)
+{
+    const int i = storedColumnNamed(name);
+    return i < 0 ? QVariant() : StoredValue(i);
+}
+
+bool TWareElement::SetValueByName(const QString &name, const QVariant &value)
+{
+    const int i = storedColumnNamed(name);
+    if (i < 0)
+        return false;
+    if (!value.isNull() && value.isValid())
+        storeAt(i, value);
+    else if (WareTable()[i].Column.IsBase())
+        return false;
+    else
+        values_.SetNull(i);
+    return true;
 }
 
 // ---- SQL ----------------------------------------------------------------------------------
@@ -452,10 +466,11 @@ HResult TWareElement::BeforeSave()
 QStringList TWareElement::UnstorableFields()
 {
     QStringList texts, prices;
-    for (const TWareColumn &c : WareTable()) {
+    for (int i = 0; i < WareTable().size(); ++i) {
+        const TWareColumn &c = WareTable()[i];
         if (c.FieldCaption.isEmpty())
             continue;
-        const QVariant value = ColumnValue(c.Column.Name);
+        const QVariant value = StoredValue(i);
         if (c.Column.Type == TColumnType::Money) {
             if (const QString reason = UnstorableMoney(c.FieldCaption, value.value<Currency>());
                 !reason.isEmpty())
@@ -474,12 +489,9 @@ void TWareElement::SetFieldValue(int column, const QVariant &v)
     const int i = WareKind().StoredColumn(column);
     if (i < 0)
         return;
-    const QString &name = WareTable()[i].Column.Name;
-    if (name == QLatin1String("StockPostionXml"))
+    if (i == WareColumns().StockPostionXml.Index())
         positionsRead_ = v.isNull() || !v.isValid() ? QString() : v.toString();
-    if (v.isNull() || !v.isValid())
-        return;
-    SetColumnValue(name, v);
+    storeRead(i, v);
 }
 
 TBoundStatement TWareElement::GetSelectSQL()
@@ -503,7 +515,8 @@ TBoundStatement TWareElement::GetInsertSQL()
 {
     QStringList names, places;
     QVariantList values;
-    for (const TWareColumn &c : WareTable()) {
+    for (int i = 0; i < WareTable().size(); ++i) {
+        const TWareColumn &c = WareTable()[i];
         const TColumnType type = c.Column.Type;
         const bool written = type == TColumnType::ID || type == TColumnType::Path ||
                              type == TColumnType::Comments ||
@@ -511,7 +524,7 @@ TBoundStatement TWareElement::GetInsertSQL()
         if (!written)
             continue;
         names << c.Column.Name;
-        places << nextPlace(values, ColumnValue(c.Column.Name));
+        places << nextPlace(values, StoredValue(i));
     }
     return {QStringLiteral("insert into EWare(%1) values (%2);")
                 .arg(names.join(QLatin1Char(',')), places.join(QLatin1Char(','))),
@@ -523,11 +536,12 @@ TBoundStatement TWareElement::GetUpdateSQL()
     // ModifiedTime moves with every change, so another operator's later save sees it.
     QVariantList values;
     QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL()};
-    for (const TWareColumn &c : WareTable()) {
+    for (int i = 0; i < WareTable().size(); ++i) {
+        const TWareColumn &c = WareTable()[i];
         const bool written = c.Column.Type == TColumnType::Comments ||
                              (!c.Column.IsBase() && c.Column.IsStored() && !c.Apart && !c.Column.Fixed);
         if (written)
-            sets << c.Column.Name + QLatin1Char('=') + nextPlace(values, ColumnValue(c.Column.Name));
+            sets << c.Column.Name + QLatin1Char('=') + nextPlace(values, StoredValue(i));
     }
     const QString where = nextPlace(values, QVariant::fromValue(GetID()));
     // The texts may change: the pinyin initials (and every other remembered figure) are
@@ -561,7 +575,7 @@ HResult TWareElement::SetFrequency(int weight)
                                  {weight, QVariant::fromValue(GetID())}},
                                 rows);
     }
-    SetColumnValue(QStringLiteral("Frequency"), weight);
+    SetValue(WareColumns().Frequency, weight);
     return hr;
 }
 
@@ -574,15 +588,14 @@ bool TWareElement::IsSerialCodeTaken(const QString &code)
 
 QString TWareElement::GetStockPosition(const Guid &storeRoom)
 {
-    return ReadTaggedValue(storeRoom.toString(), ColumnValue(QStringLiteral("StockPostionXml")).toString())
-        .toString();
+    return ReadTaggedValue(storeRoom.toString(), Value(WareColumns().StockPostionXml)).toString();
 }
 
 void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &position)
 {
-    QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
+    QString positions = Value(WareColumns().StockPostionXml);
     WriteTaggedValue(storeRoom.toString(), positions, position);
-    SetColumnValue(QStringLiteral("StockPostionXml"), positions);
+    SetValue(WareColumns().StockPostionXml, positions);
 }
 
 HResult TWareElement::SaveStockPositions()
@@ -590,7 +603,7 @@ HResult TWareElement::SaveStockPositions()
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
-    const QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
+    const QString positions = Value(WareColumns().StockPostionXml);
     const HResult r = saveGuardedText(
         c.get(),
         {QStringLiteral(
@@ -657,7 +670,7 @@ HResult TWareElement::ShowStockPositionDialog()
                     {QVariant::fromValue(GetID())}},
                    stored) == S_OK) {
         positionsRead_ = stored.toString();
-        SetColumnValue(QStringLiteral("StockPostionXml"), positionsRead_);
+        SetValue(WareColumns().StockPostionXml, positionsRead_);
     }
     DropPositionText();
     return hr;
@@ -724,8 +737,7 @@ HResult TWareElement::ShowInventoryDialog()
             rows.append({room->GetID(),
                          Format(QStringLiteral("%0:s(仓位:%1:s)"),
                                 {room->GetCaption(), GetStockPosition(room->GetID())}),
-                         GetStoreRoomStockExact(room->GetID()),
-                         ColumnValue(QStringLiteral("UnitisDecimal")).toBool()});
+                         GetStoreRoomStockExact(room->GetID()), Value(WareColumns().UnitisDecimal)});
     }
     QList<std::pair<Guid, Currency>> counted;
     if (!stockTake(GetWareName(), rows, counted))
@@ -797,10 +809,10 @@ HResult TWareElement::ShowAssemblyModelDialog()
              {QVariant::fromValue(GetID())}});
         if (!rs || rs->Eof())
             return S_FALSE;
-        SetColumnValue(QStringLiteral("AssemblyFromXml"),
-                       rs->Value(0).isNull() ? QString() : rs->Value(0).toString());
-        SetColumnValue(QStringLiteral("IsAssembly"), rs->Value(1));
-        SetColumnValue(QStringLiteral("AssemblyCostPrice"), rs->Value(2));
+        const TWareColumns &columns = WareColumns();
+        SetValue(columns.AssemblyFromXml, rs->Value(0).isNull() ? QString() : rs->Value(0).toString());
+        storeRead(columns.IsAssembly.Index(), rs->Value(1));
+        storeRead(columns.AssemblyCostPrice.Index(), rs->Value(2));
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         return S_FALSE;
@@ -827,13 +839,13 @@ HResult TWareElement::ShowAssemblyModelDialog()
                  "update EWare set AssemblyFromXml=$1,IsAssembly=$2,AssemblyCostPrice=$3 where IID=$4 "
                  "and coalesce(AssemblyFromXml,'')=$5;"),
              {model, true, QVariant::fromValue(cost), QVariant::fromValue(GetID()),
-              ColumnValue(QStringLiteral("AssemblyFromXml")).toString()}},
+              Value(WareColumns().AssemblyFromXml)}},
             QStringLiteral("组装模板"));
         r != S_OK)
         return r;
-    SetColumnValue(QStringLiteral("AssemblyFromXml"), model);
-    SetColumnValue(QStringLiteral("AssemblyCostPrice"), QVariant::fromValue(cost));
-    SetColumnValue(QStringLiteral("IsAssembly"), true);
+    SetValue(WareColumns().AssemblyFromXml, model);
+    SetValue(WareColumns().AssemblyCostPrice, cost);
+    SetValue(WareColumns().IsAssembly, true);
     return S_OK;
 }
 
@@ -842,8 +854,7 @@ HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)
     const auto &load = WareSetServices().LoadAssemblyModel;
     if (!load)
         return E_NOTIMPL;
-    return load(GetAccountBook().get(), ColumnValue(QStringLiteral("AssemblyFromXml")).toString(), set,
-                factor);
+    return load(GetAccountBook().get(), Value(WareColumns().AssemblyFromXml), set, factor);
 }
 
 // ---- Stock and prices ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "ColumnValues.h"
 #include "RecordKind.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/SQLBaseElementOP.h"
 #include "framework/opclass/StoredRows.h"
@@ -24,6 +25,88 @@ struct TStockPositionRow
 // The most characters of a part's number, name, model, origin and bar code, and of its unit.
 inline constexpr int WareTextLimit = 50;
 inline constexpr int WareUnitLimit = 10;
+
+class TWareElement;
+
+// A column of the part as its table holds it: the kind's description of it (name, type, caption,
+// place in the list row, cell flags, text limit) and what only the part has. The part holds a
+// stored column's value by the column's place in the table.
+struct TWareColumn
+{
+    TRecordColumn Column;
+    QVariant (*Cell)(TWareElement &ware) = nullptr; // a computed list cell
+    // How the form names the field where a save refuses it; empty: not checked.
+    QString FieldCaption;
+    bool Apart = false;   // written by a command of its own, never by the record's insert or update
+    int SearchPlace = -1; // place in the search text; -1 not searched
+    // The price right that shows the cell (a null item: none) and the cell's flags once shown.
+    Guid Right;
+    int RightBit = 0;
+};
+
+// The part's columns, each declared once: the member is the column's handle
+// (WareColumns().WareName), its initialiser the column's description. Stored columns come in the
+// order the selects read them, list places as the parts list has always shown them, refusals name
+// the fields as the form does; the computed list cells follow them (Ware.cpp).
+class TWareColumns : public TKindColumns<TWareColumn>
+{
+    using C = TRecordColumn;
+    // A column the record's insert and update write; fieldCaption names it where a save refuses
+    // its value.
+    static TWareColumn stored(TRecordColumn column, const char *fieldCaption = "");
+    // Written by a command of its own, never by the record's insert or update.
+    static TWareColumn apart(TRecordColumn column);
+    // At that place in the search text.
+    static TWareColumn searched(TWareColumn c, int place);
+    // A price shown to a user who may see the figure; withheld otherwise.
+    static TWareColumn priced(TWareColumn c, TPriceFigure figure);
+
+public:
+    TWareColumns();
+
+    const BaseColumn<Guid> IID{this, stored(C::Base(TColumnType::ID))};
+    const BaseColumn<Guid> PathIID{this, stored(C::Base(TColumnType::Path))};
+    const BaseColumn<int> Status{this, stored(C::Base(TColumnType::Status))};
+    const BaseColumn<QString> Comments{this, stored(C::Base(TColumnType::Comments).Listed(18), "备注")};
+    const BaseColumn<TDateTime> EstablishTime{this,
+                                              stored(C::Base(TColumnType::Established).Listed(20, false))};
+    const BaseColumn<TDateTime> ModifiedTime{this, stored(C::Base(TColumnType::Modified).Listed(21, false))};
+    const Column<int> Frequency{this, apart(C::Integer("Frequency").Keep())};
+    const Column<QString> SerialCode{
+        this, searched(stored(C::Text("SerialCode", "编号", WareTextLimit).Listed(0), "配件编号"), 1)};
+    const Column<QString> FactorySN{this,
+                                    stored(C::Text("FactorySN", "原厂编号", 0).Listed(1, false), "原厂编码")};
+    const Column<QString> WareName{
+        this, searched(stored(C::Text("WareName", "配件名称", WareTextLimit).Listed(2), "配件名称"), 0)};
+    const Column<QString> Manufacturer_Name{
+        this, searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), "产地"), 2)};
+    const Column<QString> ApplyFor{this,
+                                   searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), "配置车型"), 4)};
+    const Column<Currency> InPrice{
+        this,
+        priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), "参考购入价"),
+               TPriceFigure::ReferencePurchase)};
+    const Column<Currency> OutPrice{
+        this, priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), "参考销售价"),
+                     TPriceFigure::ReferenceSale)};
+    const Column<QString> UnitName{this,
+                                   stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), "单位")};
+    const Column<bool> UnitisDecimal{this, stored(C::Boolean("UnitisDecimal").Keep())};
+    const Column<QString> OtherDeploy{
+        this, searched(stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), "规格型号"), 3)};
+    // The bar code is given when the part is made; the form cannot change it later.
+    const Column<QString> BarCode{this, stored(C::Text("BarCode", "条码", WareTextLimit).Fix(), "条码")};
+    // Positions and the assembly model are saved by their own guarded commands.
+    const Column<QString> StockPostionXml{this, apart(C::Text("StockPostionXml", "", 0))};
+    const Column<bool> IsAssembly{this, apart(C::Boolean("IsAssembly"))};
+    const Column<Currency> AssemblyCostPrice{this, apart(C::Money("AssemblyCostPrice", ""))};
+    const Column<QString> AssemblyFromXml{this, apart(C::Text("AssemblyFromXml", "", 0))};
+    const Column<QString> ImgURL{this,
+                                 stored(C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(), "图释路径")};
+};
+
+// The part's column table, built once.
+const TWareColumns &WareColumns();
 
 class TWareElement : public TDBBaseElement,
                      public IWareElement,
@@ -53,10 +136,30 @@ public:
     QStringList UnstorableFields();
     // column: the place in the kind's select (WareKind().SelectColumns()).
     void SetFieldValue(int column, const QVariant &value) override;
-    // A stored column by its name, typed as the column stores it (the IID and path as GUIDs);
-    // an unknown name reads Null and stores nothing, and a Null value leaves the column as it is.
-    QVariant ColumnValue(const QString &name);
-    void SetColumnValue(const QString &name, const QVariant &value);
+
+    // ---- Columns by their handles (WareColumns()) -----------------------------------------------
+    // The column's value; a cleared column reads as its type's empty value. Const, so that a
+    // write meant for the part (Value(c) = x) does not compile instead of changing a copy.
+    template <class T> const T Value(const TColumnRef<T> &column)
+    {
+        return StoredValue(column.Index()).template value<T>();
+    }
+    template <class T> void SetValue(const TColumnRef<T> &column, const std::type_identity_t<T> &value)
+    {
+        storeAt(column.Index(), QVariant::fromValue(value));
+    }
+    // Clears a column of the part's own: a save then writes NULL, which every such column of EWare
+    // takes (the base columns are the record's identity, place and times and cannot be cleared).
+    template <class T> void ClearValue(const TOwnColumnRef<T> &column) { values_.SetNull(column.Index()); }
+    // The value at that place of WareTable() as the statements bind it: typed as the column
+    // stores it (the IID and path as GUIDs), Null when cleared; invalid for a computed cell.
+    QVariant StoredValue(int column);
+    // A column named by data (an import's field): Null, and reported as a fault
+    // (ReportUnknownColumn), when the part has no stored column of that name.
+    QVariant ValueByName(const QString &name);
+    // False, reported as above, when the part has no stored column of that name. A Null value
+    // clears a column of the part's own; a base column keeps its value and false is returned.
+    bool SetValueByName(const QString &name, const QVariant &value);
     TBoundStatement GetInsertSQL() override;
     TBoundStatement GetUpdateSQL() override;
     TBoundStatement GetSelectSQL() override;
@@ -73,7 +176,7 @@ public:
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/WAREELEMENT.BMP"); }
     Guid GetImageKindIDOf() override { return GUID_KindWare; }
     int GetImageIndexOf() override { return IsAssembly() ? 1 : 0; }
-    QString GetImgURL() override { return ColumnValue(QStringLiteral("ImgURL")).toString(); }
+    QString GetImgURL() override { return Value(WareColumns().ImgURL); }
     QString GetPathText() override;
     Guid GetAuthorityID() override { return GUID_ModuleWare; }
     int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
@@ -87,25 +190,22 @@ public:
     int GetHoldItemCount() override { return 4; }
 
     // ---- IWareElement -------------------------------------------------------------------------
-    int GetFrequency() override { return ColumnValue(QStringLiteral("Frequency")).toInt(); }
-    QString GetSerialCode() override { return ColumnValue(QStringLiteral("SerialCode")).toString(); }
-    QString GetWareName() override { return ColumnValue(QStringLiteral("WareName")).toString(); }
-    QString GetFactorySN() override { return ColumnValue(QStringLiteral("FactorySN")).toString(); }
-    QString GetApplyFor() override { return ColumnValue(QStringLiteral("ApplyFor")).toString(); }
-    QString GetUnitName() override { return ColumnValue(QStringLiteral("UnitName")).toString(); }
-    QString GetOtherDeploy() override { return ColumnValue(QStringLiteral("OtherDeploy")).toString(); }
-    QString GetManufacturerName() override
-    {
-        return ColumnValue(QStringLiteral("Manufacturer_Name")).toString();
-    }
-    QString GetBarCode() override { return ColumnValue(QStringLiteral("BarCode")).toString(); }
+    int GetFrequency() override { return Value(WareColumns().Frequency); }
+    QString GetSerialCode() override { return Value(WareColumns().SerialCode); }
+    QString GetWareName() override { return Value(WareColumns().WareName); }
+    QString GetFactorySN() override { return Value(WareColumns().FactorySN); }
+    QString GetApplyFor() override { return Value(WareColumns().ApplyFor); }
+    QString GetUnitName() override { return Value(WareColumns().UnitName); }
+    QString GetOtherDeploy() override { return Value(WareColumns().OtherDeploy); }
+    QString GetManufacturerName() override { return Value(WareColumns().Manufacturer_Name); }
+    QString GetBarCode() override { return Value(WareColumns().BarCode); }
     Currency GetAssemblyCostPrice() override
     {
-        return IsAssembly() ? ColumnValue(QStringLiteral("AssemblyCostPrice")).value<Currency>() : Currency();
+        return IsAssembly() ? Value(WareColumns().AssemblyCostPrice) : Currency();
     }
     QString GetStockText() override;
     QString GetAnchorHtml() override;
-    bool IsAssembly() override { return ColumnValue(QStringLiteral("IsAssembly")).toBool(); }
+    bool IsAssembly() override { return Value(WareColumns().IsAssembly); }
     QString GetStockPosition(const Guid &storeRoom) override;
     void SetStockPosition(const Guid &storeRoom, const QString &position) override;
     HResult ShowInventoryDialog() override;
@@ -130,7 +230,7 @@ public:
     int GetBestStock(const Guid &storeRoom, int days) override;
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;
-    Currency GetInStandPrice() override { return ColumnValue(QStringLiteral("InPrice")).value<Currency>(); }
+    Currency GetInStandPrice() override { return Value(WareColumns().InPrice); }
     Currency GetRecentInPrice() override;
     Currency GetMaxInPrice() override;
     Currency GetMinInPrice() override;
@@ -138,7 +238,7 @@ public:
     Currency GetInPerPriceAt(const TDateTime &date) override;
     Currency GetMonthEndInPerPrice(int year, int month) override;
     Currency GetStoreRoomInPerPrice(const Guid &storeRoom) override;
-    Currency GetOutStandPrice() override { return ColumnValue(QStringLiteral("OutPrice")).value<Currency>(); }
+    Currency GetOutStandPrice() override { return Value(WareColumns().OutPrice); }
     Currency GetOutPerPrice() override;
     Currency GetMaxOutPrice() override;
     Currency GetMinOutPrice() override;
@@ -188,6 +288,9 @@ protected:
     QString barCodeTag();
 
 private:
+    void storeAt(int column, const QVariant &value);
+    // A value read from the book: Null leaves the column as it is, as a load does.
+    void storeRead(int column, const QVariant &value);
     HResult saveGuardedText(ISqlDataConn *c, const TBoundStatement &update, const QString &what);
     Currency computeStock();
     Currency computeRecentInPrice();
@@ -203,22 +306,6 @@ private:
     QString positionsRead_;
     // The part's own stored columns, at their places in WareKind().Columns.
     TColumnValues values_;
-};
-
-// A column of the part, declared once: the kind's description of it (name, type, caption, place
-// in the list row, cell flags, text limit) and what only the part has. The part holds a stored
-// column's value by the column's place in the table.
-struct TWareColumn
-{
-    TRecordColumn Column;
-    QVariant (*Cell)(TWareElement &ware) = nullptr; // a computed list cell
-    // How the form names the field where a save refuses it; empty: not checked.
-    QString FieldCaption;
-    bool Apart = false;   // written by a command of its own, never by the record's insert or update
-    int SearchPlace = -1; // place in the search text; -1 not searched
-    // The price right that shows the cell (a null item: none) and the cell's flags once shown.
-    Guid Right;
-    int RightBit = 0;
 };
 
 // The part's columns: the stored ones in load order, then the computed list cells.

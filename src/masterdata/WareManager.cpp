@@ -42,7 +42,7 @@ QVariant TAdvWareElement::GetColValue(int column)
     const TWareColumn *c = listColumn(column);
     if (!c || !shown(*c))
         return QString();
-    return c->Cell ? c->Cell(*this) : ColumnValue(c->Column.Name);
+    return c->Cell ? c->Cell(*this) : StoredValue(int(c - WareTable().data()));
 }
 
 int TAdvWareElement::GetColumnHidden(int column)

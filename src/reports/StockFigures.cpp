@@ -31,7 +31,7 @@ TDateTime addMonths(const TDateTime &d, int months)
 
 // What the lists show of a part: its key, folder, frequency and reference prices, then its texts
 // in the order of TWareText and its positions.
-const QString WareColumns =
+const QString listedWareColumns =
     QStringLiteral("IID,PathIID,Frequency,InPrice,OutPrice,SerialCode,FactorySN,WareName,OtherDeploy,"
                    "Manufacturer_Name,ApplyFor,UnitName,StockPostionXml");
 constexpr int kFirstText = 5;
@@ -182,7 +182,7 @@ void TStockFigures::loadWares()
     if (!c)
         return;
     // A room's list reads only the parts that were ever in that room.
-    TBoundStatement wares{QStringLiteral("select %1 From EWare").arg(WareColumns), {}};
+    TBoundStatement wares{QStringLiteral("select %1 From EWare").arg(listedWareColumns), {}};
     if (!room_.isNull()) {
         wares.Sql += QStringLiteral(" where IID in (select WareIID from RWareStock where StoreRoomIID=$1)");
         wares.Values << QVariant::fromValue(room_);

@@ -351,7 +351,7 @@ TEST_P(LinesTest, PricesWithheldByRights)
 TEST_P(LinesTest, ListColumnsOfTheKinds)
 {
     Ref<TTestWare> a = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
-    a->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("EQ140"));
+    a->SetValue(WareColumns().ApplyFor, QStringLiteral("EQ140"));
     a->Save();
     const struct
     {
@@ -385,8 +385,8 @@ TEST_P(LinesTest, PartReadsItsAssemblyModelScaledByTheFactor)
 {
     Ref<TTestWare> raw = newWare(QStringLiteral("R-1"), Currency(2), Currency(3));
     Ref<TTestWare> kit = newWare(QStringLiteral("K-1"), Currency(20), Currency(30));
-    kit->SetColumnValue(QStringLiteral("AssemblyFromXml"),
-                        lines(IID_IAssemblyElement, {{raw->GetID(), Currency(3), Currency(2)}}));
+    kit->SetValue(WareColumns().AssemblyFromXml,
+                  lines(IID_IAssemblyElement, {{raw->GetID(), Currency(3), Currency(2)}}));
     Ref<IWareSet> model;
     ASSERT_EQ(kit->GetAssemblyModel(model, 2.0f), S_OK);
     ASSERT_TRUE(model);

@@ -169,8 +169,8 @@ TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedCla
         QString number;
         ASSERT_TRUE(w->NextPartNumber(number));
         EXPECT_EQ(number, QStringLiteral("A.1")) << "both see the same free number";
-        w->SetColumnValue(QStringLiteral("SerialCode"), number);
-        w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("滤芯"));
+        w->SetValue(WareColumns().SerialCode, number);
+        w->SetValue(WareColumns().WareName, QStringLiteral("滤芯"));
         w->PathIID = GUID_ModuleWare;
         w->SetAutoNumbered(true);
     }
@@ -181,8 +181,8 @@ TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedCla
 
     // A number the user typed is not changed: the book refuses the second holder.
     Ref<TWareElement> typed = newRecord<TWareElement>(other.get());
-    typed->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("A.1"));
-    typed->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("另一个"));
+    typed->SetValue(WareColumns().SerialCode, QStringLiteral("A.1"));
+    typed->SetValue(WareColumns().WareName, QStringLiteral("另一个"));
     EXPECT_EQ(RunWithUser([&] { return typed->Save(true); }), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("编号已被其它记录使用"))) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
@@ -584,7 +584,7 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
     setBusinessDate(date(2024, 3, 15));
     const Guid a = GUID_DefaultStoreRoom, b = newRoom(QStringLiteral("二号库"));
     Ref<TWareElement> oil = newWare(QStringLiteral("齿轮油"), Currency(20));
-    oil->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
+    oil->SetValue(WareColumns().UnitisDecimal, true);
     ASSERT_EQ(oil->Save(), S_OK);
     stockIn(oil->GetID(), a, 7.5, Currency(20), date(2024, 3, 1));
     stockIn(oil->GetID(), b, 3.25, Currency(20), date(2024, 3, 1));
@@ -657,8 +657,8 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
     Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
     Ref<TWareElement> b = newWare(QStringLiteral("密封圈"), Currency(3));
     Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
-    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("LX-1"));
-    b->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("MF-2"));
+    a->SetValue(WareColumns().SerialCode, QStringLiteral("LX-1"));
+    b->SetValue(WareColumns().SerialCode, QStringLiteral("MF-2"));
     ASSERT_EQ(a->Save(), S_OK);
     ASSERT_EQ(b->Save(), S_OK);
     stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency(10), date(2024, 3, 1));
@@ -730,7 +730,7 @@ TEST_P(MasterFormsTest, AssemblyModelWithholdsItsCostsFromAClerk)
     setBusinessDate(date(2024, 3, 15));
     Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
     Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
-    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("LX-1"));
+    a->SetValue(WareColumns().SerialCode, QStringLiteral("LX-1"));
     ASSERT_EQ(a->Save(), S_OK);
     stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency::fromDouble(277.38), date(2024, 3, 1));
     user->masks[GUID_InPriceAuthority] = 1u << FigureRight(TPriceFigure::ReferencePurchase).Bit;

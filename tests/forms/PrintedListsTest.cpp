@@ -50,7 +50,7 @@ TEST_P(PrintedLists, EveryValuePrintsWholeAndTheTotalsLineCarriesTheListsSums)
     // The session's part, which the lists read.
     auto *shownA = dynamic_cast<TWareElement *>(zq()->GetWare(partA->GetID()).get());
     ASSERT_TRUE(shownA);
-    shownA->SetColumnValue(QStringLiteral("WareName"), LongPartName);
+    shownA->SetValue(WareColumns().WareName, LongPartName);
     ASSERT_EQ(shownA->Save(), S_OK);
     struct PrintedList
     {

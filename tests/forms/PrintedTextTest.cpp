@@ -26,7 +26,7 @@ protected:
             return;
         // A number of a letter and digits, a name of the ideographs the faces share with radicals.
         tool = newWare(QStringLiteral("P001"), Currency(12), Currency(20));
-        tool->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("入库工具箱"));
+        tool->SetValue(WareColumns().WareName, QStringLiteral("入库工具箱"));
         ASSERT_EQ(tool->Save(), S_OK);
         room2 = newRoom(QStringLiteral("二号库"));
         saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "FaultLog.h"
+
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/GlobalProgram.h"
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
                                  : zq::AccountBookHost().MessageBox(m.Text, m.Caption, m.Flags);
     });
     zq::TConversationScope scope(&scripted);
+    // A column a record does not have, named by data, is a fault the program only logs.
+    zq::test::FailTestsOnFaultLogs({"zq.column"});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,8 @@
 // Main of the test programs that show windows: an offscreen Qt application, then GoogleTest.
-#include <cstdio>
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "FaultLog.h"
 #include "forms/FormsInstall.h"
 #include "framework/components/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
@@ -16,20 +15,6 @@ class TFormsEachTest : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override { zq::InstallForms(); }
 };
-
-// A question or notice of the engine that no command ran in a conversation is a fault of the
-// window code that called it, even though the program still shows it.
-QtMessageHandler previousHandler = nullptr;
-
-void failUnaskedQuestions(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtCriticalMsg && context.category && qstrcmp(context.category, "zq.conversation") == 0)
-        ADD_FAILURE() << text.toStdString();
-    if (previousHandler)
-        previousHandler(type, context, text);
-    else
-        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
 
 } // namespace
 
@@ -44,7 +29,10 @@ int main(int argc, char **argv)
     // As in the program: the print operations offer their options frames beside the preview.
     zq::InstallPrintOptionFrames();
     zq::InstallForms();
-    previousHandler = qInstallMessageHandler(failUnaskedQuestions);
+    // A question or notice of the engine that no command ran in a conversation is a fault of the
+    // window code that called it, even though the program still shows it; a column a record does
+    // not have, named by data, is a fault too.
+    zq::test::FailTestsOnFaultLogs({"zq.conversation", "zq.column"});
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFormsEachTest);
     return RUN_ALL_TESTS();

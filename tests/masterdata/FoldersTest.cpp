@@ -31,12 +31,12 @@ protected:
                            Currency in = {}, Currency out = {})
     {
         Ref<TWareElement> w = newRecord<TWareElement>();
-        w->SetColumnValue(QStringLiteral("WareName"), name);
-        w->SetColumnValue(QStringLiteral("SerialCode"), code);
-        w->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("69") + code);
+        w->SetValue(WareColumns().WareName, name);
+        w->SetValue(WareColumns().SerialCode, code);
+        w->SetValue(WareColumns().BarCode, QStringLiteral("69") + code);
         w->PathIID = folder;
-        w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(in));
-        w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(out));
+        w->SetValue(WareColumns().InPrice, in);
+        w->SetValue(WareColumns().OutPrice, out);
         EXPECT_EQ(w->Save(), S_OK);
         return w;
     }
@@ -117,7 +117,7 @@ TEST_P(FoldersTest, PartListRowShowsItsColumnTableToOwnerAndClerk)
 {
     Ref<TWareElement> w = part(QStringLiteral("机油滤清器"), QStringLiteral("A100"), GUID_ModuleWare,
                                Currency(10), Currency(20));
-    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("解放J6"));
+    w->SetValue(WareColumns().ApplyFor, QStringLiteral("解放J6"));
     w->Comments = QStringLiteral("常备");
     ASSERT_EQ(w->Save(), S_OK);
     stockIn(w->GetID(), GUID_DefaultStoreRoom, 5, Currency::fromRaw(123400), date(2024, 3, 1), 1);

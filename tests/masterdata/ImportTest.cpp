@@ -361,8 +361,8 @@ TEST_P(ImportTest, TextsTooLongForTheirColumnsAreRefusedAndNamedNeverCut)
 
     // Through any other save: refused with a message, and nothing stored.
     Ref<TWareElement> ware = newRecord<TWareElement>();
-    ware->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("L-9"));
-    ware->SetColumnValue(QStringLiteral("WareName"), QString(10000, QChar(u'长')));
+    ware->SetValue(WareColumns().SerialCode, QStringLiteral("L-9"));
+    ware->SetValue(WareColumns().WareName, QString(10000, QChar(u'长')));
     EXPECT_EQ(ware->SqlOp()->Save(), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 10000 个)")))
         << lastText().toStdString();

@@ -15,22 +15,22 @@ TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
     Ref<TWareElement> w = newRecord<TWareElement>();
     EXPECT_EQ(w->GetUnitName(), QStringLiteral("件"));
     w->PathIID = GUID_ModuleWare;
-    w->SetColumnValue(QStringLiteral("WareName"), QString(60, QChar(u'配')));
-    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("123456789012"));
-    w->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("P-001"));
+    w->SetValue(WareColumns().WareName, QString(60, QChar(u'配')));
+    w->SetValue(WareColumns().UnitName, QStringLiteral("123456789012"));
+    w->SetValue(WareColumns().SerialCode, QStringLiteral("P-001"));
     w->Comments = QStringLiteral("it's \"quoted\"; drop table EWare;--");
-    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(Currency::fromRaw(123456789)));
-    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(Currency::fromRaw(1)));
-    w->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
-    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("解放J6"));
+    w->SetValue(WareColumns().InPrice, Currency::fromRaw(123456789));
+    w->SetValue(WareColumns().OutPrice, Currency::fromRaw(1));
+    w->SetValue(WareColumns().UnitisDecimal, true);
+    w->SetValue(WareColumns().ApplyFor, QStringLiteral("解放J6"));
     // Too long for their columns: refused with the reasons, nothing cut, nothing stored.
     EXPECT_EQ(w->Save(), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 60 个)")))
         << lastText().toStdString();
     EXPECT_TRUE(lastText().contains(QStringLiteral("单位超过 10 个字符(有 12 个)")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='P-001'")), 0);
-    w->SetColumnValue(QStringLiteral("WareName"), QString(50, QChar(u'配')));
-    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("1234567890"));
+    w->SetValue(WareColumns().WareName, QString(50, QChar(u'配')));
+    w->SetValue(WareColumns().UnitName, QStringLiteral("1234567890"));
     ASSERT_EQ(w->Save(), S_OK);
 
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
@@ -39,7 +39,7 @@ TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
     EXPECT_EQ(back->Comments, w->Comments);
     EXPECT_EQ(back->GetInStandPrice(), Currency::fromRaw(123456789)); // four decimals survive
     EXPECT_EQ(back->GetOutStandPrice(), Currency::fromRaw(1));
-    EXPECT_TRUE(back->ColumnValue(QStringLiteral("UnitisDecimal")).toBool());
+    EXPECT_TRUE(back->Value(WareColumns().UnitisDecimal));
     EXPECT_EQ(back->PathIID, GUID_ModuleWare);
     EXPECT_EQ(back->GetHref(),
               QStringLiteral("%1.items[%2]").arg(GUID_ModuleWare.toString(), w->GetID().toString()));
@@ -49,12 +49,12 @@ TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
     // Editing never writes the bar code or the positions.
     exec(QStringLiteral("update EWare set BarCode='6901234567890', StockPostionXml='<x>1</x>' where IID=%1")
              .arg(lit(w->GetID())));
-    back->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("新名"));
-    back->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("changed"));
+    back->SetValue(WareColumns().WareName, QStringLiteral("新名"));
+    back->SetValue(WareColumns().BarCode, QStringLiteral("changed"));
     ASSERT_EQ(back->Save(), S_OK);
     EXPECT_EQ(value(QStringLiteral("select BarCode from EWare where IID=%1").arg(lit(w->GetID()))).toString(),
               QStringLiteral("6901234567890"));
-    EXPECT_EQ(back->ColumnValue(QStringLiteral("StockPostionXml")).toString(), QStringLiteral("<x>1</x>"));
+    EXPECT_EQ(back->Value(WareColumns().StockPostionXml), QStringLiteral("<x>1</x>"));
 }
 
 // Every column of the part's table goes through its one save and load by name: a new part stores
@@ -89,20 +89,22 @@ TEST_P(MasterDataTest, PartColumnsSaveAndLoadThroughTheirTable)
     Ref<TWareElement> w = newRecord<TWareElement>();
     w->PathIID = GUID_ModuleWare;
     for (int round : {0, 1}) {
-        for (const TWareColumn &c : WareTable())
-            if (c.Column.IsStored() && !c.Column.IsBase())
-                w->SetColumnValue(c.Column.Name, valueFor(c, round));
+        for (const TWareColumn &c : WareTable()) {
+            if (c.Column.IsStored() && !c.Column.IsBase()) {
+                EXPECT_TRUE(w->SetValueByName(c.Column.Name, valueFor(c, round)));
+            }
+        }
         ASSERT_EQ(w->Save(), S_OK) << round;
         Ref<TWareElement> back = load<TWareElement>(w->GetID());
-        for (const TWareColumn &c : WareTable()) {
+        for (int i = 0; i < WareTable().size(); ++i) {
+            const TWareColumn &c = WareTable()[i];
             if (!c.Column.IsStored() || c.Column.IsBase())
                 continue;
             // The bar code keeps what the part was made with; the apart columns keep their defaults.
-            const QVariant expected = c.Apart ? fresh->ColumnValue(c.Column.Name)
-                                      : c.Column.Name == QLatin1String("BarCode") ? valueFor(c, 0)
-                                                                                  : valueFor(c, round);
-            EXPECT_EQ(back->ColumnValue(c.Column.Name), expected)
-                << c.Column.Name.toStdString() << " " << round;
+            const QVariant expected = c.Apart                              ? fresh->StoredValue(i)
+                                      : i == WareColumns().BarCode.Index() ? valueFor(c, 0)
+                                                                           : valueFor(c, round);
+            EXPECT_EQ(back->StoredValue(i), expected) << c.Column.Name.toStdString() << " " << round;
         }
         w = back;
     }
@@ -125,16 +127,14 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
         QString reason;
     };
     const Case cases[] = {
-        {"NUL in a part's name", [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("WareName"), nul); },
-         nullptr, QStringLiteral("配件名称的第 2 个字符是空字符(NUL),不能保存")},
+        {"NUL in a part's name", [&](TWareElement &w) { w.SetValue(WareColumns().WareName, nul); }, nullptr,
+         QStringLiteral("配件名称的第 2 个字符是空字符(NUL),不能保存")},
         {"NUL in a part's remarks", [&](TWareElement &w) { w.Comments = nul; }, nullptr,
          QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
-        {"high half in a part's model",
-         [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("OtherDeploy"), high); }, nullptr,
-         QStringLiteral("规格型号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
-        {"low half in a part's vehicles",
-         [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("ApplyFor"), low); }, nullptr,
-         QStringLiteral("配置车型的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+        {"high half in a part's model", [&](TWareElement &w) { w.SetValue(WareColumns().OtherDeploy, high); },
+         nullptr, QStringLiteral("规格型号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
+        {"low half in a part's vehicles", [&](TWareElement &w) { w.SetValue(WareColumns().ApplyFor, low); },
+         nullptr, QStringLiteral("配置车型的第 1 个字符是不完整的字符(半个代理对),不能保存")},
         {"NUL in a customer's name", nullptr,
          [&](TCustomerElement &c) { c.SetValue(QStringLiteral("CustomerName"), nul); },
          QStringLiteral("客户名称的第 2 个字符是空字符(NUL),不能保存")},
@@ -157,8 +157,8 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
                 Ref<TWareElement> w =
                     stored ? load<TWareElement>(storedPart->GetID()) : newRecord<TWareElement>();
                 if (!stored) {
-                    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("新配件"));
-                    w->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("NEW-1"));
+                    w->SetValue(WareColumns().WareName, QStringLiteral("新配件"));
+                    w->SetValue(WareColumns().SerialCode, QStringLiteral("NEW-1"));
                 }
                 c.setPart(*w);
                 saved = w->Save();
@@ -185,7 +185,7 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
     }
     // A whole pair is one character, stored and read back unchanged.
     Ref<TWareElement> w = load<TWareElement>(storedPart->GetID());
-    w->SetColumnValue(QStringLiteral("WareName"), pair);
+    w->SetValue(WareColumns().WareName, pair);
     ASSERT_EQ(w->Save(), S_OK);
     EXPECT_EQ(load<TWareElement>(storedPart->GetID())->GetWareName(), pair);
     Ref<TCustomerElement> r = load<TCustomerElement>(storedCustomer->GetID());
@@ -270,27 +270,27 @@ TEST_P(MasterDataTest, RecordsOpenTheFormsTheirMakersGiveAndOfferNoneWithoutThem
 TEST_P(MasterDataTest, PartResetForNewKeepsTheHeldFields)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
-    w->SetColumnValue(QStringLiteral("ImgURL"), QStringLiteral("a.png"));
-    w->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
-    w->SetColumnValue(QStringLiteral("Frequency"), 7);
-    w->SetColumnValue(QStringLiteral("Manufacturer_Name"), QStringLiteral("潍柴"));
-    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("斯太尔"));
-    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("套"));
-    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("x"));
+    w->SetValue(WareColumns().ImgURL, QStringLiteral("a.png"));
+    w->SetValue(WareColumns().UnitisDecimal, true);
+    w->SetValue(WareColumns().Frequency, 7);
+    w->SetValue(WareColumns().Manufacturer_Name, QStringLiteral("潍柴"));
+    w->SetValue(WareColumns().ApplyFor, QStringLiteral("斯太尔"));
+    w->SetValue(WareColumns().UnitName, QStringLiteral("套"));
+    w->SetValue(WareColumns().WareName, QStringLiteral("x"));
     w->ResetForNew(0b0010);
     EXPECT_EQ(w->GetManufacturerName(), QStringLiteral("潍柴"));
     EXPECT_TRUE(w->GetApplyFor().isEmpty());
     EXPECT_EQ(w->GetUnitName(), QStringLiteral("件"));
     EXPECT_TRUE(w->GetWareName().isEmpty());
     EXPECT_EQ(w->GetImgURL(), QStringLiteral("a.png"));
-    EXPECT_TRUE(w->ColumnValue(QStringLiteral("UnitisDecimal")).toBool());
+    EXPECT_TRUE(w->Value(WareColumns().UnitisDecimal));
     EXPECT_EQ(w->GetFrequency(), 7);
 }
 
 TEST_P(MasterDataTest, PartNumberInUseIgnoresItsOwnRowAndFailsClosed)
 {
     Ref<TWareElement> a = newWare(QStringLiteral("甲"));
-    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("N-1"));
+    a->SetValue(WareColumns().SerialCode, QStringLiteral("N-1"));
     ASSERT_EQ(a->Save(), S_OK);
     EXPECT_FALSE(a->IsSerialCodeTaken(QStringLiteral("N-1")));
     Ref<TWareElement> fresh = newRecord<TWareElement>();
@@ -374,7 +374,7 @@ TEST_P(MasterDataTest, EveryKindsOwnOperationsAskTheUsersRight)
     // the right itself, and a refusal stores nothing.
     auto named = [](TDBBaseElement *r, const QString &name) {
         if (auto *w = dynamic_cast<TWareElement *>(r))
-            w->SetColumnValue(QStringLiteral("WareName"), name);
+            w->SetValue(WareColumns().WareName, name);
         else if (auto *m = dynamic_cast<TMasterRecord *>(r))
             m->SetValue(m->Kind().NameColumn, name);
     };
@@ -617,7 +617,7 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     if (LoadHtmlResource(QStringLiteral("Ware.htm")).isEmpty())
         GTEST_SKIP() << "resource library not beside the test";
     Ref<TWareElement> w = newWare(QStringLiteral("<script>x</script>"), {}, Currency(25000));
-    w->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("6901234567892"));
+    w->SetValue(WareColumns().BarCode, QStringLiteral("6901234567892"));
     const QString page = w->GetViewContent().toString();
     EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
@@ -631,7 +631,7 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     for (const QString &code :
          {QStringLiteral("690123456789"), QStringLiteral("69012345678921"), QStringLiteral("6901234567890"),
           QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("../../x\"y.bmp")}) {
-        w->SetColumnValue(QStringLiteral("BarCode"), code);
+        w->SetValue(WareColumns().BarCode, code);
         EXPECT_FALSE(w->GetViewContent().toString().contains(QStringLiteral("<IMG"))) << code.toStdString();
     }
 

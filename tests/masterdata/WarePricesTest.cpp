@@ -282,11 +282,11 @@ TEST_P(MasterDataTest, StorePositionsAreKeptPerRoomAndShownInTheList)
     Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
     w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-01"));
     const QString one = QStringLiteral("<%1>A-01</%1>").arg(GUID_DefaultStoreRoom.toString());
-    EXPECT_EQ(w->ColumnValue(QStringLiteral("StockPostionXml")).toString(), one);
+    EXPECT_EQ(w->Value(WareColumns().StockPostionXml), one);
     w->SetStockPosition(room2, QStringLiteral("B2"));
     w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-02"));
     EXPECT_EQ(
-        w->ColumnValue(QStringLiteral("StockPostionXml")).toString(),
+        w->Value(WareColumns().StockPostionXml),
         QStringLiteral("<%1>A-02</%1><%2>B2</%2>").arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
     // Two bytes or fewer are left out of the list text.
     EXPECT_EQ(w->GetPositionText(), QStringLiteral("总库:A-02"));
@@ -377,8 +377,7 @@ TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
     EXPECT_EQ(shown.value(room2).Position, QString());
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
     EXPECT_EQ(back->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
-    EXPECT_TRUE(back->ColumnValue(QStringLiteral("StockPostionXml"))
-                    .toString()
+    EXPECT_TRUE(back->Value(WareColumns().StockPostionXml)
                     .contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())))
         << "an emptied position is written too";
 

@@ -21,11 +21,11 @@ protected:
         kitRoom = newRoom(QStringLiteral("成品库"));
         // The kit K-9 is made of 2 A and 1 B; its assembly cost is 30.
         kit = newWare(QStringLiteral("K-9"), Currency(25), Currency(60));
-        kit->SetColumnValue(QStringLiteral("IsAssembly"), true);
-        kit->SetColumnValue(QStringLiteral("AssemblyCostPrice"), QVariant::fromValue(Currency(30)));
-        kit->ColumnValue(QStringLiteral("AssemblyFromXml")).toString() =
-            lines(AssemblyFromRowKind,
-                  {{partA->GetID(), Currency(2), Currency(8)}, {partB->GetID(), Currency(1), Currency(4)}});
+        kit->SetValue(WareColumns().IsAssembly, true);
+        kit->SetValue(WareColumns().AssemblyCostPrice, Currency(30));
+        kit->SetValue(WareColumns().AssemblyFromXml,
+                      lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(8)},
+                                                  {partB->GetID(), Currency(1), Currency(4)}}));
         ASSERT_EQ(kit->Save(), S_OK);
         // Received into the raw-part room.
         receiveFiveAAndThreeB(room);

@@ -70,9 +70,9 @@ protected:
     {
         partA = newWare(QStringLiteral("A-1"), Currency(18), Currency(40));
         kit = newWare(QStringLiteral("K-1"), Currency(45), Currency(90));
-        kit->SetColumnValue(QStringLiteral("IsAssembly"), true);
-        kit->SetColumnValue(QStringLiteral("AssemblyFromXml"),
-                            lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(20)}}));
+        kit->SetValue(WareColumns().IsAssembly, true);
+        kit->SetValue(WareColumns().AssemblyFromXml,
+                      lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(20)}}));
         ASSERT_EQ(kit->Save(), S_OK);
         room = newRoom(QStringLiteral("一号库"));
         kitRoom = newRoom(QStringLiteral("成品库"));

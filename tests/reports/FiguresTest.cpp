@@ -121,7 +121,7 @@ TEST_P(FiguresTest, EveryChangeOfAPartsStockRowsDropsItsCachedFigures)
 TEST_P(FiguresTest, AFractionOfADecimalUnitIsShownAndJudgedExactly)
 {
     Ref<TTestWare> oil = newWare(QStringLiteral("OIL-1"), Currency(20), Currency(30));
-    oil->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
+    oil->SetValue(WareColumns().UnitisDecimal, true);
     ASSERT_EQ(oil->Save(), S_OK);
     post<TInStoreRoomElement>(provider, vsPosted, Currency::fromRaw(75000), Currency(20), {}, {oil->GetID()});
     const Currency stock = Currency::fromRaw(75000);

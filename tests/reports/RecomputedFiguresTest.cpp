@@ -219,10 +219,9 @@ void RecomputedFiguresTest::Generate()
             model.append({part, rawMoney(qty), rawMoney(price)});
             kitModelTotal += (rawMoney(qty) * rawMoney(price)).raw();
         }
-        k->SetColumnValue(QStringLiteral("IsAssembly"), true);
-        k->SetColumnValue(QStringLiteral("AssemblyFromXml"), LinesTest::lines(AssemblyFromRowKind, model));
-        k->SetColumnValue(QStringLiteral("AssemblyCostPrice"),
-                          QVariant::fromValue(rawMoney(kitModelTotal + kitFee)));
+        k->SetValue(WareColumns().IsAssembly, true);
+        k->SetValue(WareColumns().AssemblyFromXml, LinesTest::lines(AssemblyFromRowKind, model));
+        k->SetValue(WareColumns().AssemblyCostPrice, rawMoney(kitModelTotal + kitFee));
         ASSERT_EQ(k->Save(), S_OK);
         kit = k->GetID();
         inPrices[kit] = Currency(40).raw();

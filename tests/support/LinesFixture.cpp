@@ -25,12 +25,12 @@ Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currenc
     auto w = make<TTestWare>();
     w->SetAccountBook(book.get());
     w->ClearFields();
-    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("配件") + code);
-    w->SetColumnValue(QStringLiteral("SerialCode"), code);
-    w->SetColumnValue(QStringLiteral("BarCode"), barCode);
+    w->SetValue(WareColumns().WareName, QStringLiteral("配件") + code);
+    w->SetValue(WareColumns().SerialCode, code);
+    w->SetValue(WareColumns().BarCode, barCode);
     w->PathIID = GUID_ModuleWare;
-    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(inPrice));
-    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(outPrice));
+    w->SetValue(WareColumns().InPrice, inPrice);
+    w->SetValue(WareColumns().OutPrice, outPrice);
     EXPECT_EQ(w->Save(), S_OK);
     return w;
 }

@@ -30,10 +30,10 @@ void MasterDataTest::setBusinessDate(const TDateTime &d)
 Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice, Currency outPrice)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
-    w->SetColumnValue(QStringLiteral("WareName"), name);
+    w->SetValue(WareColumns().WareName, name);
     w->PathIID = GUID_ModuleWare;
-    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(inPrice));
-    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(outPrice));
+    w->SetValue(WareColumns().InPrice, inPrice);
+    w->SetValue(WareColumns().OutPrice, outPrice);
     EXPECT_EQ(w->Save(), S_OK);
     return w;
 }

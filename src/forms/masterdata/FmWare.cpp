@@ -35,15 +35,16 @@ TWareElement *wareOf(IInterface *element)
 }
 
 // The boxes of the part's text columns, by the column each shows.
-QList<std::pair<QString, QLineEdit *>> textBoxes(const TFmWare &form)
+QList<std::pair<TColumnRef<QString>, QLineEdit *>> textBoxes(const TFmWare &form)
 {
-    return {{QStringLiteral("SerialCode"), form.ESerialCode},
-            {QStringLiteral("FactorySN"), form.EFactorySN},
-            {QStringLiteral("WareName"), form.EWareName},
-            {QStringLiteral("OtherDeploy"), form.EOtherDeploy},
-            {QStringLiteral("Manufacturer_Name"), form.EManufacturer_Name},
-            {QStringLiteral("ApplyFor"), form.EApplyFor},
-            {QStringLiteral("ImgURL"), form.EImgURL}};
+    const TWareColumns &c = WareColumns();
+    return {{c.SerialCode, form.ESerialCode},
+            {c.FactorySN, form.EFactorySN},
+            {c.WareName, form.EWareName},
+            {c.OtherDeploy, form.EOtherDeploy},
+            {c.Manufacturer_Name, form.EManufacturer_Name},
+            {c.ApplyFor, form.EApplyFor},
+            {c.ImgURL, form.EImgURL}};
 }
 
 } // namespace
@@ -166,9 +167,9 @@ HResult TFmWare::LoadFromElement(IInterface *element)
             autoNumber_ = w->GetSerialCode();
     }
     for (const auto &[column, box] : textBoxes(*this))
-        box->setText(w->ColumnValue(column).toString());
+        box->setText(w->Value(column));
     EUnitName->setCurrentText(w->GetUnitName());
-    EUnitisDecimal[w->ColumnValue(QStringLiteral("UnitisDecimal")).toBool() ? 1 : 0]->setChecked(true);
+    EUnitisDecimal[w->Value(WareColumns().UnitisDecimal) ? 1 : 0]->setChecked(true);
     // A reference price the user may not see is neither shown nor changed by him.
     Ref<ISqlAccountBookElement> book = w->GetAccountBook();
     seesIn_ = SeesFigure(book.get(), TPriceFigure::ReferencePurchase);
@@ -188,13 +189,14 @@ HResult TFmWare::SaveToElement(IInterface *element)
     if (!w)
         return E_FAIL;
     for (const auto &[column, box] : textBoxes(*this))
-        copy_->SetColumnValue(column, box->text());
-    copy_->SetColumnValue(QStringLiteral("UnitName"), EUnitName->currentText());
-    copy_->SetColumnValue(QStringLiteral("UnitisDecimal"), EUnitisDecimal[1]->isChecked());
+        copy_->SetValue(column, box->text());
+    const TWareColumns &columns = WareColumns();
+    copy_->SetValue(columns.UnitName, EUnitName->currentText());
+    copy_->SetValue(columns.UnitisDecimal, EUnitisDecimal[1]->isChecked());
     if (seesIn_)
-        copy_->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(EInPrice->Value()));
+        copy_->SetValue(columns.InPrice, EInPrice->Value());
     if (seesOut_)
-        copy_->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(EOutPrice->Value()));
+        copy_->SetValue(columns.OutPrice, EOutPrice->Value());
     copy_->Comments = EComments->toPlainText();
     copy_->AssignTo(w);
     // A proposed number still in the box is the program's: a clash at saving takes the next one.
