@@ -69,13 +69,6 @@ public:
     }
     void AddIdleTask(IIdleAdviseSink *task) override { idleTasks.append(task); }
     void RemoveIdleTask(IIdleAdviseSink *task) override { idleTasks.removeAll(task); }
-    bool EditBusinessDate(TDateTime &date) override
-    {
-        if (!newDate)
-            return false;
-        date = *newDate;
-        return true;
-    }
     QString GetDefaultUNC() override { return defaultUNC; }
     void SetDefaultUNC(const QString &address) override { defaultUNC = address; }
     void AddRecentAccountBook(const QString &address) override { recent.prepend(address); }
@@ -89,7 +82,6 @@ public:
     int answer = 1;
     QStringList messages;
     QList<IIdleAdviseSink *> idleTasks;
-    std::optional<TDateTime> newDate;
     QString defaultUNC;
     QStringList recent;
     QString visitAddress;
@@ -155,7 +147,6 @@ public:
     void ShowTrayBalloon(const QString &, const QString &, int) override {}
     void ShowBalloonAt(int, int, const QString &, const QString &, int) override {}
     int ShowPopupNotice(const QString &, const QString &, const QString &, int) override { return 0; }
-    int EditPageSetup(TPaperSetting &) override { return 1; }
     void ShowSmartTag(const QPoint &) override {}
     void HideSmartTag() override {}
     QString FormatValue(int, const QVariant &) override { return {}; }

@@ -158,8 +158,6 @@ struct IProgram : IElement
     virtual void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) = 0;
     virtual int ShowPopupNotice(const QString &title, const QString &text, const QString &url,
                                 int reserved) = 0;
-    // 0 a setting is to be used, 1 cancelled.
-    virtual int EditPageSetup(TPaperSetting &setting) = 0;
     virtual void ShowSmartTag(const QPoint &screenPoint) = 0;
     virtual void HideSmartTag() = 0;
     // Display text of a value under the cell flags.
