@@ -34,19 +34,7 @@ namespace {
 class AskedValuesWindowTest : public MainWindowFixture
 {
 protected:
-    TCellView *cells() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
-    static void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    void openPath(const QString &path)
-    {
-        window->GoToPath(path);
-        settle();
-    }
+    TCellView *cells() { return listView(); }
     QPoint below() { return {20, cells()->viewport()->height() - 10}; }
     // The row's own menu is on its icon.
     QPoint onRow(int row)
