@@ -605,11 +605,8 @@ Ref<IInterfaceList> TSqlAccountBookElement::GetTopElements()
     return resolver_ ? resolver_->GetTopElements() : Ref<IInterfaceList>();
 }
 
-HResult TSqlAccountBookElement::EditBusinessDate()
+HResult TSqlAccountBookElement::ChangeBusinessDate(const TDateTime &date)
 {
-    TDateTime date = businessDate_;
-    if (!AccountBookHost().EditBusinessDate(date))
-        return S_FALSE;
     businessDate_ = date.dateOf();
     if (resolver_) {
         if (Ref<IInterfaceList> resolved = resolver_->GetResolvedElements()) {
@@ -621,7 +618,7 @@ HResult TSqlAccountBookElement::EditBusinessDate()
             }
         }
     }
-    return S_FALSE;
+    return S_OK;
 }
 
 bool TSqlAccountBookElement::IsSessionMarked(const Guid &guid)

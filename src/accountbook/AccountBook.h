@@ -112,7 +112,7 @@ public:
     Ref<IInterfaceList> GetTopElements() override;
     Ref<IAccountBookWindow> GetAccountBookWindow() override { return window_; }
     Ref<IBarList> GetBarList() override { return barList_; }
-    HResult EditBusinessDate() override;
+    HResult ChangeBusinessDate(const TDateTime &date) override;
     bool IsSessionMarked(const Guid &guid) override;
     bool AddSessionMark(const Guid &guid, bool value) override;
     void RemoveSessionMark(const Guid &guid) override;

@@ -4,6 +4,7 @@
 
 #include "PgConnection.h"
 #include "ServerLogin.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/TaskSteps.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -245,14 +246,30 @@ void TServerAccountBookElement::endReconnect(TPgConnection *connection)
 void TServerAccountBookElement::askNewPassword(TPgConnection *connection)
 {
     // The role's password was changed meanwhile: asked once as at login instead of knocking with
-    // the old one at every step (each try is a failed login in the server's log). A password file
-    // that holds the refused one is brought up to date, or rid of it.
+    // the old one at every step (each try is a failed login in the server's log). The question is
+    // put by the window layer, which runs the work again with the answer.
     passwordAsked_ = true;
+    AccountBookHost().RunBookWork([&] { settleNewPassword(connection); });
+}
+
+void TServerAccountBookElement::settleNewPassword(TPgConnection *connection)
+{
+    // A password file that holds the refused one is brought up to date, or rid of it.
+    namespace Key = TServerPasswordQuestion;
     const PgLogin refusedLogin = LoginParameters();
     const bool inFile = HasPasswordInFile(refusedLogin);
-    QString typed;
-    bool remember = inFile;
-    if (AccountBookHost().AskServerPassword(Server, Database, UserID, typed, remember)) {
+    const TUserAnswer answer =
+        AskTheUserFor({QString(), connectCaption(), 0, TUserQuestionKind::ServerPassword,
+                       QVariantMap{{Key::Server, Server},
+                                   {Key::Database, Database},
+                                   {Key::Role, UserID},
+                                   {Key::Remember, inFile}}});
+    if (answer.Waiting())
+        return;
+    if (answer.Given()) {
+        const QVariantMap given = answer.Value.toMap();
+        const QString typed = given.value(Key::Password).toString();
+        const bool remember = given.value(Key::Remember).toBool();
         Password = typed;
         Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
         if (Connect(progress.get()) && connection->IsConnected()) {

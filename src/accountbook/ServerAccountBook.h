@@ -101,6 +101,8 @@ private:
     void stepReconnect(TPgConnection *connection);
     void endReconnect(TPgConnection *connection);
     void askNewPassword(TPgConnection *connection);
+    // The question and what its answer makes of the connection and the password file.
+    void settleNewPassword(TPgConnection *connection);
     TNotifyEvent menuNotify_;
     struct TReconnect
     {

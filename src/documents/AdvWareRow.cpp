@@ -2,8 +2,7 @@
 
 #include "DocumentKinds.h"
 #include "framework/comm/CellText.h"
-#include "framework/comm/DialogAnswerer.h"
-#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/StoredRange.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/TypedNumber.h"
@@ -705,14 +704,11 @@ HResult TAdvCarWareRow::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNo
 
 bool TAdvCarWareRow::EditRowMemo()
 {
-    auto dialogs = query<IProgramDialogs>(GlobalProgram);
-    if (!dialogs)
-        return false;
     Ref<IWareElement> w = GetWare();
     const QString caption =
         w ? w->GetSerialCode() + QStringLiteral("  ") + w->GetWareName() : QStringLiteral("设置备注");
     QString text = Comments;
-    if (!dialogs->InputQuery(caption, QStringLiteral("请输入备注信息"), text))
+    if (!AskTheUserForText(caption, QStringLiteral("请输入备注信息"), text))
         return false;
     Comments = text;
     return true;

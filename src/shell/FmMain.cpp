@@ -43,6 +43,7 @@
 #include "Option.h"
 #include "Startup.h"
 #include "TaskPanel.h"
+#include "forms/accountbook/FmChangeOpNow.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
@@ -585,8 +586,7 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("N72"), QStringLiteral("调整系统业务日期(&D)"), [this] {
         if (!book_)
             return;
-        book_->EditBusinessDate();
-        status_->update();
+        ChangeBusinessDate();
     });
     addAction(QStringLiteral("acEditByself"), QStringLiteral("编辑"), [this] {
         Ref<IInterface> current;
@@ -1808,9 +1808,18 @@ void TFmMain::StatusBarDblClick(int panel)
         if (IsListPageShown())
             Action(QStringLiteral("acAllperfectWidth"))->trigger();
     } else if (panel == 4) {
-        book_->EditBusinessDate();
-        status_->update();
+        ChangeBusinessDate();
     }
+}
+
+void TFmMain::ChangeBusinessDate()
+{
+    TFmChangeOpNow dialog(QApplication::activeWindow());
+    dialog.SetDate(book_->GetBusinessDate().toQDate());
+    if (dialog.exec() == QDialog::Accepted)
+        if (const std::optional<TDateTime> chosen = TDateTime::fromQDate(dialog.Date()))
+            book_->ChangeBusinessDate(*chosen);
+    status_->update();
 }
 
 void TFmMain::UpdateActions()

@@ -171,6 +171,8 @@ public:
     void ShowDbWait(qint64 waitedMs, TDbErrorKind reason);
     // Re-evaluates which commands are enabled (also done whenever the application is idle).
     void UpdateActions();
+    // The business date dialog over the book's date; the book takes the chosen one.
+    void ChangeBusinessDate();
 
     // The dialog run of one login attempt; tests answer the dialog here.
     std::function<int(TFmLogin &dialog)> RunLoginDialog;

@@ -431,6 +431,23 @@ int TKestromaProgram::EditPageSetup(TPaperSetting &setting)
     return EditPageSetupDialog(this, setting);
 }
 
+int TKestromaProgram::AnswerQuestion(TUserMessage &question)
+{
+    if (question.Kind != TUserQuestionKind::ServerPassword)
+        return TQuendrixProgram::AnswerQuestion(question);
+    namespace Key = TServerPasswordQuestion;
+    QVariantMap value = question.Value.toMap();
+    TFmServerPassword dialog(value.value(Key::Server).toString(), value.value(Key::Database).toString(),
+                             value.value(Key::Role).toString(), true, QApplication::activeWindow());
+    dialog.ERemember()->setChecked(value.value(Key::Remember).toBool());
+    if (dialog.Run() != QDialog::Accepted)
+        return IDCANCEL;
+    value.insert(Key::Password, dialog.EPassWrd()->text());
+    value.insert(Key::Remember, dialog.ERemember()->isChecked());
+    question.Value = value;
+    return IDOK;
+}
+
 Ref<IInterfaceList> TKestromaProgram::RunSelectDialog(IInterface *source, const QString &searchText,
                                                       bool multiple, IInterfaceList *hits,
                                                       IProgressTaskCallback *progress)

@@ -100,6 +100,9 @@ public:
                                                 IProgressTaskCallback *progress) override;
     // The page-setup dialog; answered by the dialog answerer when one is set.
     int EditPageSetup(TPaperSetting &setting) override;
+    // Beside a line of text: a server role's new password in the login's password dialog, telling
+    // that the password was refused.
+    int AnswerQuestion(TUserMessage &question) override;
 
     // ---- IZqProgram
     // The file book as it is, unchecked: for looking into a file (tests of the file, checks of

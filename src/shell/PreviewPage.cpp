@@ -355,7 +355,7 @@ void TPreviewPage::PageSetup(const Ref<IInterface> &element)
 {
     int result = 1;
     if (auto layer = query<IPrintLayerAble>(element))
-        result = layer->PageSetupDialog();
+        result = AskUserForPageSetup(layer->PaperSetting());
     else
         result = preview_->PageSetupDialog();
     if (result == 0 && window_->IsPreviewShown())

@@ -233,12 +233,23 @@ int TQuendrixProgram::MessageBox(const QString &text, const QString &caption, in
     return id ? id : TScriptedAnswerer::CautiousAnswer(flags);
 }
 
+int TQuendrixProgram::AnswerQuestion(TUserMessage &question)
+{
+    if (question.Kind != TUserQuestionKind::Text)
+        return IDCANCEL;
+    QString value = question.Value.toString();
+    if (!InputQuery(question.Caption, question.Text, value))
+        return IDCANCEL;
+    question.Value = value;
+    return IDOK;
+}
+
 bool TQuendrixProgram::InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     if (answerer_) {
         bool accepted = false;
         QString answer = value;
-        if (answerer_->AnswerInputQuery(caption, prompt, answer, accepted)) {
+        if (answerer_->AnswerText(caption, prompt, answer, accepted)) {
             if (accepted)
                 value = answer;
             return accepted;

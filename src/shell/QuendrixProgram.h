@@ -14,6 +14,7 @@
 #include "framework/comm/LifeIntf.h"
 #include "framework/comm/ProgramIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/components/UserMessages.h"
 
 class QObject;
 class QSystemTrayIcon;
@@ -30,9 +31,10 @@ class TAccountBookElementShortCut;
 class TQuendrixProgram : public TUniqueElement,
                          public IProgram,
                          public IProgramDialogs,
+                         public IProgramQuestions,
                          public ISynchronizationAble
 {
-    ZQ_INTERFACES(TUniqueElement, IProgram, IProgramDialogs, ISynchronizationAble)
+    ZQ_INTERFACES(TUniqueElement, IProgram, IProgramDialogs, IProgramQuestions, ISynchronizationAble)
 public:
     TQuendrixProgram();
 
@@ -84,9 +86,16 @@ public:
     void SetMainWindow(IAccountBookWindow *window) override { mainWindow_ = window; }
 
     // ---- IProgramDialogs
-    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     void SetDialogAnswerer(IDialogAnswerer *answerer) override { answerer_ = answerer; }
     Ref<IDialogAnswerer> GetDialogAnswerer() override { return answerer_; }
+
+    // ---- IProgramQuestions
+    int AnswerQuestion(TUserMessage &question) override;
+    // Without a dialog: the stored setting over the caller's.
+    int EditPageSetup(TPaperSetting &setting) override;
+
+    // A one-line text box; true and the typed text on OK (the dialog answerer answers first).
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 
     // ---- ISynchronizationAble: the program object has nothing to load or store.
     HResult Synchronize(int direction, IProgressTaskCallback *) override

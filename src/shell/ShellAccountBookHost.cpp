@@ -1,14 +1,8 @@
 #include "ShellAccountBookHost.h"
 
 #include "AccountBookElementShortCut.h"
-#include "FmServerPassword.h"
 #include "KestromaProgram.h"
 #include "Option.h"
-#include "forms/accountbook/FmChangeOpNow.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
 
 #include "framework/components/UserMessages.h"
 #include "framework/comm/AccountBookIntf.h"
@@ -116,31 +110,6 @@ int TShellAccountBookHost::MessageBox(const QString &text, const QString &captio
 void TShellAccountBookHost::RunBookWork(const std::function<void()> &work)
 {
     RunWithUser(work);
-}
-
-bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)
-{
-    TFmChangeOpNow dialog(QApplication::activeWindow());
-    dialog.SetDate(date.toQDate());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const std::optional<TDateTime> chosen = TDateTime::fromQDate(dialog.Date());
-    if (!chosen)
-        return false;
-    date = *chosen;
-    return true;
-}
-
-bool TShellAccountBookHost::AskServerPassword(const QString &server, const QString &database,
-                                              const QString &role, QString &password, bool &remember)
-{
-    TFmServerPassword dialog(server, database, role, true, QApplication::activeWindow());
-    dialog.ERemember()->setChecked(remember);
-    if (dialog.Run() != QDialog::Accepted)
-        return false;
-    password = dialog.EPassWrd()->text();
-    remember = dialog.ERemember()->isChecked();
-    return true;
 }
 
 void TShellAccountBookHost::ServerPasswordSettled(const QString &server, const QString &database,

@@ -20,14 +20,9 @@ public:
     void SetDefaultUNC(const QString &address) override;
     void AddRecentAccountBook(const QString &address) override;
     bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override;
-    // The business date dialog, modal over the active window.
-    bool EditBusinessDate(TDateTime &date) override;
     void RunBookWork(const std::function<void()> &work) override;
     // The shell's own forms (passwords, accounts) show their messages here.
     int MessageBox(const QString &text, const QString &caption, int flags) override;
-    // The password dialog of the login, telling that the password was refused.
-    bool AskServerPassword(const QString &server, const QString &database, const QString &role,
-                           QString &password, bool &remember) override;
     // Told to the program, which keeps the run's passwords.
     void ServerPasswordSettled(const QString &server, const QString &database, const QString &role,
                                const std::optional<QString> &accepted) override;

@@ -25,11 +25,7 @@ protected:
              QVariant::fromValue(Guid::create()), user,
              client.isNull() ? QVariant() : QVariant(client.toString()), QVariant::fromValue(when)}});
     }
-    void setBusinessDate(TDateTime date)
-    {
-        host.newDate = date;
-        book().EditBusinessDate();
-    }
+    void setBusinessDate(TDateTime date) { book().ChangeBusinessDate(date); }
     Ref<TzqLoginManager> manager()
     {
         Ref<TzqLoginManager> m = make<TzqLoginManager>();

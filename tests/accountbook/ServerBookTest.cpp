@@ -23,6 +23,7 @@
 
 #include "accountbook/PgConnection.h"
 #include "accountbook/ServerLogin.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/ListReading.h"
 #include "support/PgTest.h"
 #include "support/PrivatePgServer.h"
@@ -168,17 +169,29 @@ public:
     {
         notices.append(title + "|" + text + "|" + url);
     }
-    bool AskServerPassword(const QString &, const QString &, const QString &, QString &password,
-                           bool &) override
+    // As the window layer runs the book's own work: a question waits for the round's end and the
+    // work runs again with the answer.
+    void RunBookWork(const std::function<void()> &work) override
     {
-        ++asked;
-        if (typed)
-            password = *typed;
-        return bool(typed);
+        Converse(
+            [this](TUserMessage &question) {
+                if (question.Kind != TUserQuestionKind::ServerPassword)
+                    return int(IDCANCEL);
+                ++asked;
+                QVariantMap value = question.Value.toMap();
+                roles << value.value(TServerPasswordQuestion::Role).toString();
+                if (!typed)
+                    return int(IDCANCEL);
+                value.insert(TServerPasswordQuestion::Password, *typed);
+                question.Value = value;
+                return int(IDOK);
+            },
+            work);
     }
     QList<Ref<FakeProgress>> made;
     QStringList notices;
     int asked = 0;
+    QStringList roles;            // named by each password question
     std::optional<QString> typed; // the answer at the password prompt; none declines it
 };
 
@@ -548,6 +561,8 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     EXPECT_TRUE(host.notices.first().startsWith(QStringLiteral("角色或密码不正确|")))
         << host.notices.first().toStdString();
     EXPECT_EQ(host.asked, 1);
+    EXPECT_EQ(host.roles, QStringList{book->UserID});
+    EXPECT_EQ(host.notices.size(), 1) << "told once, after the answer";
     const int tries = host.Reconnects();
     keepAliveSteps(5);
     EXPECT_EQ(host.Reconnects(), tries);

@@ -192,12 +192,10 @@ TEST_P(BookTest, BusinessDateChangeMarksOnlyPeriodListsStale)
     ASSERT_TRUE(book().ResolvePath(period->id.toString()));
     ASSERT_TRUE(book().ResolvePath(plain->id.toString()));
 
-    EXPECT_EQ(book().EditBusinessDate(), S_FALSE); // cancelled
     EXPECT_EQ(book().GetBusinessDate(), TDateTime::today());
     EXPECT_EQ(period->refreshed, 0);
 
-    host.newDate = *TDateTime::encode(2023, 12, 31, 10, 30);
-    EXPECT_EQ(book().EditBusinessDate(), S_FALSE);
+    EXPECT_EQ(book().ChangeBusinessDate(*TDateTime::encode(2023, 12, 31, 10, 30)), S_OK);
     EXPECT_EQ(book().GetBusinessDate(), *TDateTime::encode(2023, 12, 31));
     EXPECT_EQ(period->refreshed, 1);
     EXPECT_EQ(plain->refreshed, 0);

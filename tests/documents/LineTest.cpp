@@ -332,6 +332,47 @@ TEST(WareRowTest, StockAndCostAreAskedOncePerPart)
     EXPECT_EQ(q->stockQueries, 1);
 }
 
+// A line's memo is asked through the conversation of whoever runs the menu command: the round that
+// meets the question leaves the memo, the next one takes the answer; a cancelled box leaves it.
+TEST(WareRowTest, TheMemoIsAskedThroughTheCallersConversation)
+{
+    auto p = make<FakeWare>();
+    const struct
+    {
+        const char *what;
+        int button;
+        QString memo;
+    } cases[] = {{"given", IDOK, QStringLiteral("加急 & 货到付款")},
+                 {"cancelled", IDCANCEL, QStringLiteral("原备注")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto l = line<TOutAdvWareRow>();
+        l->SetWare(p.get());
+        l->Comments = QStringLiteral("原备注");
+        TMenuItemDynArray items;
+        ASSERT_EQ(l->GetMenuItems(items, Guid(), {}), S_OK);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].Caption, QStringLiteral("设置行备注"));
+        QList<TUserMessage> asked;
+        QStringList memoWhenAsked;
+        Converse(
+            [&](TUserMessage &question) {
+                asked << question;
+                memoWhenAsked << l->Comments;
+                question.Value = QStringLiteral("加急 & 货到付款");
+                return c.button;
+            },
+            [&] { items[0].Trigger(); });
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].Kind, TUserQuestionKind::Text);
+        EXPECT_EQ(asked[0].Caption, QStringLiteral("P-001  机油滤清器"));
+        EXPECT_EQ(asked[0].Text, QStringLiteral("请输入备注信息"));
+        EXPECT_EQ(asked[0].Value.toString(), QStringLiteral("原备注"));
+        EXPECT_EQ(memoWhenAsked, QStringList{QStringLiteral("原备注")});
+        EXPECT_EQ(l->Comments, c.memo);
+    }
+}
+
 TEST(WareRowTest, LineClassByKind)
 {
     const std::pair<Guid, QString> table[] = {

@@ -24,8 +24,10 @@ TEST_P(FolderTest, TreeFollowsNewRenamedAndDeletedFolders)
     ASSERT_TRUE(root->ConnectionPoint->Accepts(ITreeNodeSink::IID));
     root->ConnectionPoint->Advise(identity(static_cast<ITreeNodeSink *>(tree.get())));
 
+    // Run as a window runs the commands: the name asked through the caller's conversation.
+    const auto asWindowRuns = [](auto command) { return Converse(AnswerByProgramScript, command); };
     prompts->inputs = {{true, QStringLiteral("新客户")}};
-    Ref<IFolder> created = root->NewFolderCommand();
+    Ref<IFolder> created = asWindowRuns([&] { return root->NewFolderCommand(); });
     ASSERT_TRUE(created);
     ASSERT_EQ(rootNode->childCount(), 1);
     QTreeWidgetItem *node = rootNode->child(0);
@@ -36,7 +38,7 @@ TEST_P(FolderTest, TreeFollowsNewRenamedAndDeletedFolders)
     EXPECT_EQ(sub->ConnectionPoint->GetSinks()->GetCount(), 1);
 
     prompts->inputs = {{true, QStringLiteral("老客户")}};
-    ASSERT_EQ(sub->RenameCommand(), S_OK);
+    ASSERT_EQ(asWindowRuns([&] { return sub->RenameCommand(); }), S_OK);
     EXPECT_EQ(node->text(0), QStringLiteral("老客户"));
 
     ASSERT_EQ(sub->Delete(true), S_OK);

@@ -11,6 +11,7 @@
 
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Conversation.h"
+#include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
 #ifdef ZQ_TEST_DOCUMENT_KINDS
 #include "money/VoucherManagerInstall.h"
@@ -27,8 +28,11 @@ int main(int argc, char **argv)
     // A test that calls an operation directly answers its questions through the program object
     // it scripts, as they come; tests of the rounds run conversations of their own.
     zq::TConversation scripted;
-    // A book test without a program object records the book's messages on its host.
-    scripted.AnswerAtOnce([](const zq::TUserMessage &m) {
+    // A book test without a program object records the book's messages on its host; a question
+    // that wants a value goes to the program's dialog answerer.
+    scripted.AnswerAtOnce([](zq::TUserMessage &m) {
+        if (m.Kind != zq::TUserQuestionKind::Button)
+            return zq::AnswerByProgramScript(m);
         return zq::GlobalProgram ? zq::GlobalProgram->MessageBox(m.Text, m.Caption, m.Flags)
                                  : zq::AccountBookHost().MessageBox(m.Text, m.Caption, m.Flags);
     });

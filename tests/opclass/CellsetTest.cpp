@@ -9,7 +9,6 @@
 #include "support/Fakes.h"
 #include "support/OpFixture.h"
 #include "framework/comm/CellText.h"
-#include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/CollectionOP.h"
@@ -94,26 +93,6 @@ QString nameAt(IInterfaceList *rows, int i)
     auto item = query<IListItem>(rows->Get(i));
     return item ? item->GetColValue(0).toString() : QString();
 }
-
-// A program object that also asks for texts, through a scripted answerer.
-class DialogProgram : public RecordingProgram, public IProgramDialogs
-{
-    ZQ_INTERFACES(RecordingProgram, IProgramDialogs)
-public:
-    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override
-    {
-        bool accepted = false;
-        QString typed = value;
-        if (answerer && answerer->AnswerInputQuery(caption, prompt, typed, accepted) && accepted) {
-            value = typed;
-            return true;
-        }
-        return false;
-    }
-    void SetDialogAnswerer(IDialogAnswerer *a) override { answerer = a; }
-    Ref<IDialogAnswerer> GetDialogAnswerer() override { return answerer; }
-    Ref<IDialogAnswerer> answerer;
-};
 
 class CellsetTest : public testing::Test
 {
@@ -326,17 +305,9 @@ TEST_F(CellsetTest, DesignDialogLogic)
         EXPECT_TRUE(layout->GetColumnVisible(1));
     }
     {
-        auto answerer = make<TScriptedAnswerer>();
-        answerer->QueueInput(true, "新名");
-        auto dialogs = make<DialogProgram>();
-        dialogs->answerer = Ref<IDialogAnswerer>(answerer.get());
-        Ref<IProgram> saved = GlobalProgram;
-        GlobalProgram = Ref<IProgram>(dialogs.get());
         TDesignColumnsEditor editor(*layout);
-        EXPECT_TRUE(editor.Rename(1));
-        GlobalProgram = saved;
-        ASSERT_EQ(answerer->Asked.size(), 1);
-        EXPECT_EQ(answerer->Asked[0].Caption, "显示名称");
+        EXPECT_FALSE(editor.Rename(3, "新名"));
+        EXPECT_TRUE(editor.Rename(1, "新名"));
         EXPECT_EQ(editor.Texts[1], "新名");
         EXPECT_EQ(editor.Accept(true), 0);
         EXPECT_EQ(layout->GetDisplayCaption(1), "新名");

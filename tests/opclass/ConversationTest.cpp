@@ -223,7 +223,7 @@ TEST_P(OpTest, AQuestionInsideATransactionIsAskedWithTheBookFree)
     bool freeWhenAsked = false;
     const auto answerer = script.answerer();
     const HResult hr = Converse(
-        [&](const TUserMessage &m) {
+        [&](TUserMessage &m) {
             // Another desk can write the very row the operation had written before it asked.
             int n = 0;
             freeWhenAsked =

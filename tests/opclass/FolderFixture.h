@@ -12,24 +12,30 @@
 
 namespace zq::test {
 
-// The program object with input boxes answered from a queue (empty queue: cancelled).
-class PromptingProgram : public RecordingProgram, public IProgramDialogs
+// The program object whose dialog answerer answers the text questions from a queue (empty queue:
+// cancelled).
+class PromptingProgram : public RecordingProgram, public IProgramDialogs, public IDialogAnswerer
 {
-    ZQ_INTERFACES(RecordingProgram, IProgramDialogs)
+    ZQ_INTERFACES(RecordingProgram, IProgramDialogs, IDialogAnswerer)
 public:
-    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override
+    bool AnswerText(const QString &caption, const QString &prompt, QString &value, bool &accepted) override
     {
         asked.push_back({caption, prompt, value});
-        if (inputs.empty())
-            return false;
-        auto [ok, text] = inputs.front();
-        inputs.pop_front();
-        if (ok && !text.isNull())
-            value = text;
-        return ok;
+        accepted = !inputs.empty() && inputs.front().first;
+        if (accepted && !inputs.front().second.isNull())
+            value = inputs.front().second;
+        if (!inputs.empty())
+            inputs.pop_front();
+        return true;
+    }
+    bool AnswerMessageBox(const QString &, const QString &, int, int &) override { return false; }
+    bool AnswerSelection(IInterface *, const QString &, bool, IInterfaceList *,
+                         Ref<IInterfaceList> &) override
+    {
+        return false;
     }
     void SetDialogAnswerer(IDialogAnswerer *) override {}
-    Ref<IDialogAnswerer> GetDialogAnswerer() override { return {}; }
+    Ref<IDialogAnswerer> GetDialogAnswerer() override { return Ref<IDialogAnswerer>(this); }
 
     struct Asked
     {

@@ -32,6 +32,56 @@ TEST_P(FolderTest, NewSubFoldersProposeFreeNamesAndStoreTheTypedName)
               QStringLiteral("新建文件夹(3)"));
 }
 
+// Run by a caller with a conversation of its own, a folder command puts the name question to it:
+// the round that meets the question stores nothing, the next one stores the answer, and a
+// cancelled question stores nothing. The program's dialogs are not reached.
+TEST_P(FolderTest, FolderNamesAreAskedThroughTheCallersConversation)
+{
+    auto sub = newSubFolder(root.get(), QStringLiteral("华东"));
+    ASSERT_TRUE(sub);
+    const struct
+    {
+        const char *what;
+        bool rename;
+        int button;
+        QString typed, proposed;
+        bool stored;
+    } cases[] = {
+        {"new folder", false, IDOK, QStringLiteral("华南"), QStringLiteral("新建文件夹"), true},
+        {"new folder cancelled", false, IDCANCEL, QStringLiteral("华北"), QStringLiteral("新建文件夹"),
+         false},
+        {"rename", true, IDOK, QStringLiteral("华东区"), QStringLiteral("华东"), true},
+        {"rename cancelled", true, IDCANCEL, QStringLiteral("西北"), QStringLiteral("华东区"), false},
+    };
+    const auto named = [&](const QString &name) {
+        return count(Format(QStringLiteral("select Count(*) from ECustomerFolder where FolderName=%s"),
+                            {TSqlDialect::QuoteStr(name)}));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qlonglong rows = folderRows();
+        QList<TUserMessage> asked;
+        QList<qlonglong> namedWhenAsked;
+        Converse(
+            [&](TUserMessage &question) {
+                asked << question;
+                namedWhenAsked << named(c.typed);
+                question.Value = c.typed;
+                return c.button;
+            },
+            [&] { c.rename ? void(sub->RenameCommand()) : void(root->NewFolderCommand()); });
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].Kind, TUserQuestionKind::Text);
+        EXPECT_EQ(asked[0].Caption, QStringLiteral("文件夹名称"));
+        EXPECT_EQ(asked[0].Text, QStringLiteral("请输入新的文件夹名称"));
+        EXPECT_EQ(asked[0].Value.toString(), c.proposed);
+        EXPECT_EQ(namedWhenAsked, QList<qlonglong>{0});
+        EXPECT_EQ(named(c.typed), c.stored ? 1 : 0);
+        EXPECT_EQ(folderRows(), rows + (c.stored && !c.rename ? 1 : 0));
+    }
+    EXPECT_TRUE(prompts->asked.empty());
+}
+
 TEST_P(FolderTest, RenameWritesOnlyTheNameAndFollowsTheStatement)
 {
     auto sub = newSubFolder(root.get(), QStringLiteral("华东"));

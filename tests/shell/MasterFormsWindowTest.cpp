@@ -62,19 +62,6 @@ protected:
                  GetParam() == Engine::Sqlite ? QStringLiteral("file") : QStringLiteral("server"));
     }
     TCellView *cells() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
-    // Lets the window do what it does while idle (the lists read their rows then).
-    static void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    void openPath(const QString &path)
-    {
-        window->GoToPath(path);
-        settle();
-    }
     // A row's own menu is on its icon; the rest of a cell offers the cell filters.
     QPoint onRow(int row)
     {

@@ -471,7 +471,7 @@ public:
         result = buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
         return true;
     }
-    bool AnswerInputQuery(const QString &, const QString &, QString &value, bool &accepted) override
+    bool AnswerText(const QString &, const QString &, QString &value, bool &accepted) override
     {
         value = QStringLiteral("改名%1").arg(++inputs);
         accepted = true;

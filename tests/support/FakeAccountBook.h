@@ -62,7 +62,7 @@ public:
     Ref<IAccountBookWindow> GetAccountBookWindow() override { return {}; }
     Ref<IBarList> GetBarList() override { return {}; }
     HResult GetAuthorityElements(TAuthorityElementDynArray &items) override { return E_NOTIMPL; }
-    HResult EditBusinessDate() override { return E_NOTIMPL; }
+    HResult ChangeBusinessDate(const TDateTime &) override { return E_NOTIMPL; }
     HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) override { return E_NOTIMPL; }
     int GetPrintHeaderHeight() override { return 0; }
     bool IsSessionMarked(const Guid &guid) override { return false; }

@@ -69,13 +69,6 @@ public:
     }
     void AddIdleTask(IIdleAdviseSink *task) override { idleTasks.append(task); }
     void RemoveIdleTask(IIdleAdviseSink *task) override { idleTasks.removeAll(task); }
-    bool EditBusinessDate(TDateTime &date) override
-    {
-        if (!newDate)
-            return false;
-        date = *newDate;
-        return true;
-    }
     QString GetDefaultUNC() override { return defaultUNC; }
     void SetDefaultUNC(const QString &address) override { defaultUNC = address; }
     void AddRecentAccountBook(const QString &address) override { recent.prepend(address); }
@@ -89,7 +82,6 @@ public:
     int answer = 1;
     QStringList messages;
     QList<IIdleAdviseSink *> idleTasks;
-    std::optional<TDateTime> newDate;
     QString defaultUNC;
     QStringList recent;
     QString visitAddress;

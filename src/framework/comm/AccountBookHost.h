@@ -1,8 +1,7 @@
 #pragma once
 // What account books need of the program object and of the options, which live in higher
-// layers. The program's services go to GlobalProgram when one is set; the options and the
-// business-date dialog come from a host that the shell installs at start-up. Without them
-// nothing is shown, registered or written.
+// layers. The program's services go to GlobalProgram when one is set; the options come from a
+// host that the shell installs at start-up. Without them nothing is shown, registered or written.
 #include <functional>
 #include <optional>
 
@@ -36,17 +35,6 @@ public:
     virtual Ref<IProgressTaskCallback> NewProgressCallback();
     virtual void ShowPopupNotice(const QString &title, const QString &text, const QString &url);
 
-    // The business date dialog: true and the chosen date when confirmed.
-    virtual bool EditBusinessDate(TDateTime &date) { return false; }
-    // Asks again for a server role's password the server no longer takes (changed while the book
-    // was open): true and the typed password when given, with whether the user keeps it in the
-    // password file (remember comes in as the box's first state: ticked when the file holds the
-    // refused one).
-    virtual bool AskServerPassword(const QString &server, const QString &database, const QString &role,
-                                   QString &password, bool &remember)
-    {
-        return false;
-    }
     // What became of a role's password after the server refused the one it had: the new one the
     // server took, or none (declined or refused again); the program opens the book with the new
     // one, or asks before it tries anything.

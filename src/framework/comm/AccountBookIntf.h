@@ -197,7 +197,8 @@ struct ISqlAccountBookElement : IAccountBookElement
     virtual Ref<IAccountBookWindow> GetAccountBookWindow() = 0;
     virtual Ref<IBarList> GetBarList() = 0;
     virtual HResult GetAuthorityElements(TAuthorityElementDynArray &items) = 0;
-    virtual HResult EditBusinessDate() = 0;
+    // The business date the user chose (only the day counts); the lists of a date range read again.
+    virtual HResult ChangeBusinessDate(const TDateTime &date) = 0;
     // rectMM in millimetres; style chooses the print line.
     virtual HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) = 0;
     virtual int GetPrintHeaderHeight() = 0;

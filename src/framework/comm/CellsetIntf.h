@@ -216,8 +216,8 @@ struct IPrintLayerAble : IInterface
     // The options frame; made on first use, owned by the printable element.
     virtual QWidget *GetPrintOptionsFrame() = 0;
     virtual HResult SavePrintOptions() = 0;
-    // 0 accepted, 1 cancelled.
-    virtual int PageSetupDialog() = 0;
+    // The paper the layer prints on; the preview's page setup edits it in place.
+    virtual TPaperSetting &PaperSetting() = 0;
     virtual int PreparePage(IPrintDocument *doc, int reserved) = 0;
 };
 

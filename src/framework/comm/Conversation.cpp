@@ -14,29 +14,54 @@ Q_LOGGING_CATEGORY(lcConversation, "zq.conversation")
 TConversation *current = nullptr;
 TUserAnswerer unscopedHandler;
 
+TUserAnswer unscopedAnswer(const char *what, TUserMessage question)
+{
+    qCCritical(lcConversation) << what << question.Caption << question.Text;
+    if (!unscopedHandler)
+        return {};
+    const int button = unscopedHandler(question);
+    return {button, std::move(question.Value)};
+}
+
 int unscoped(const char *what, const QString &text, const QString &caption, int flags)
 {
-    qCCritical(lcConversation) << what << caption << text;
-    return unscopedHandler ? unscopedHandler({text, caption, flags}) : 0;
+    return unscopedAnswer(what, {text, caption, flags}).Button;
+}
+
+// What an answerer said to a question asked now.
+TUserAnswer answerNow(const TUserAnswerer &user, TUserMessage question)
+{
+    const int button = user(question);
+    return {button, std::move(question.Value)};
 }
 } // namespace
 
+bool TUserAnswer::Given() const
+{
+    return Button == IDOK;
+}
+
 int TConversation::Ask(const QString &text, const QString &caption, int flags)
 {
+    return AskFor({text, caption, flags}).Button;
+}
+
+TUserAnswer TConversation::AskFor(const TUserMessage &question)
+{
     if (outOfTurn_ && outOfTurn_())
-        return unscoped("a question out of turn:", text, caption, flags);
+        return unscopedAnswer("a question out of turn:", question);
     if (atOnce_) {
         // Notices before it are shown first, as they were said first.
         FinishRound(atOnce_);
-        return atOnce_({text, caption, flags});
+        return answerNow(atOnce_, question);
     }
     if (asked_ < answers_.size())
         return answers_[asked_++];
     // The operation goes on as if cancelled; what it asks or says after that is not what it
     // would say with an answer, so only the first question counts.
     if (!pending_)
-        pending_ = TUserMessage{text, caption, flags};
-    return 0;
+        pending_ = question;
+    return {};
 }
 
 void TConversation::Tell(const QString &text, const QString &caption, int flags)
@@ -61,7 +86,7 @@ void TConversation::ShowNoticesNow()
     const TUserAnswerer *user = atOnce_ ? &atOnce_ : user_;
     if (!user)
         return;
-    for (const TUserMessage &notice : std::exchange(notices_, {})) {
+    for (TUserMessage &notice : std::exchange(notices_, {})) {
         ++toldBefore_;
         (*user)(notice);
     }
@@ -102,7 +127,7 @@ void TConversation::StartRound()
 
 bool TConversation::FinishRound(const TUserAnswerer &user)
 {
-    for (const TUserMessage &notice : std::exchange(notices_, {})) {
+    for (TUserMessage &notice : std::exchange(notices_, {})) {
         ++toldBefore_;
         user(notice);
     }
@@ -114,10 +139,10 @@ bool TConversation::FinishRound(const TUserAnswerer &user)
         return false;
     }
     if (pending_) {
-        answers_.append(user(*pending_));
+        answers_.append(answerNow(user, *pending_));
         return true;
     }
-    if (busy_ && user(BusyRetryQuestion()) == IDRETRY) {
+    if (TUserMessage retry = BusyRetryQuestion(); busy_ && user(retry) == IDRETRY) {
         // A new attempt says again what it meets.
         toldBefore_ = 0;
         return true;
@@ -150,6 +175,22 @@ int AskTheUser(const QString &text, const QString &caption, int flags)
     if (current)
         return current->Ask(text, caption, flags);
     return unscoped("a question with no caller to ask it:", text, caption, flags);
+}
+
+TUserAnswer AskTheUserFor(const TUserMessage &question)
+{
+    if (current)
+        return current->AskFor(question);
+    return unscopedAnswer("a question with no caller to ask it:", question);
+}
+
+bool AskTheUserForText(const QString &caption, const QString &prompt, QString &value)
+{
+    const TUserAnswer answer = AskTheUserFor({prompt, caption, 0, TUserQuestionKind::Text, value});
+    if (!answer.Given())
+        return false;
+    value = answer.Value.toString();
+    return true;
 }
 
 void TellTheUser(const QString &text, const QString &caption, int flags)

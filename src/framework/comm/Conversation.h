@@ -13,19 +13,56 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace zq {
 
-// A message box as the program's MessageBox takes it.
+// What a question wants beside a button; the window layer opens the dialog that gives it.
+enum class TUserQuestionKind {
+    Button,         // a message box as the program's MessageBox takes it
+    Text,           // a line of text: Caption, Text the prompt, Value the text offered
+    ServerPassword, // a server role's new password: Value a TServerPasswordQuestion map
+};
+
+// A message box, or a question that wants a value.
 struct TUserMessage
 {
+    TUserMessage() = default;
+    TUserMessage(QString text, QString caption, int flags, TUserQuestionKind kind = TUserQuestionKind::Button,
+                 QVariant value = {})
+        : Text(std::move(text)), Caption(std::move(caption)), Flags(flags), Kind(kind),
+          Value(std::move(value))
+    {}
+
     QString Text;
     QString Caption;
     int Flags = 0;
+    TUserQuestionKind Kind = TUserQuestionKind::Button;
+    // What the dialog starts from; the answerer leaves the user's value here when it answers IDOK.
+    QVariant Value;
 };
 
 // Shows a message or asks a question: the button pressed (TMessageBoxResult).
-using TUserAnswerer = std::function<int(const TUserMessage &)>;
+using TUserAnswerer = std::function<int(TUserMessage &)>;
+
+// The keys of a server password question's value.
+namespace TServerPasswordQuestion {
+inline constexpr char Server[] = "server";
+inline constexpr char Database[] = "database";
+inline constexpr char Role[] = "role";
+inline constexpr char Password[] = "password";
+inline constexpr char Remember[] = "remember"; // the box's tick: keep it in the password file
+} // namespace TServerPasswordQuestion
+
+// The answer to a question that wants a value: Button IDOK with the user's Value, IDCANCEL, or 0
+// while the question waits for its round's end (the operation gives up as if cancelled).
+struct TUserAnswer
+{
+    int Button = 0;
+    QVariant Value;
+    bool Given() const;
+    bool Waiting() const { return Button == 0; }
+};
 
 class TConversation
 {
@@ -36,6 +73,8 @@ public:
     // The answer given to this round's next question, or 0 (no button) with the question
     // recorded as pending.
     int Ask(const QString &text, const QString &caption, int flags);
+    // The same for a question that wants a value.
+    TUserAnswer AskFor(const TUserMessage &question);
     void Tell(const QString &text, const QString &caption, int flags);
 
     // A conversation that answers each question as it comes (scripted runs of engine tests,
@@ -65,7 +104,7 @@ public:
     const std::optional<TUserMessage> &Pending() const { return pending_; }
 
 private:
-    QList<int> answers_;
+    QList<TUserAnswer> answers_;
     int asked_ = 0;
     std::optional<TUserMessage> pending_;
     QList<TUserMessage> notices_; // this round's new ones
@@ -100,6 +139,11 @@ void SetUnscopedQuestionHandler(TUserAnswerer handler);
 
 // Engine side: a question to the current conversation (0 while unanswered), a notice.
 int AskTheUser(const QString &text, const QString &caption, int flags);
+// A question that wants a value, put as AskTheUser puts a box.
+TUserAnswer AskTheUserFor(const TUserMessage &question);
+// A line of text: true with the typed text in value when the user gave it; value is what the box
+// offers. False when cancelled or while the answer waits for the round's end.
+bool AskTheUserForText(const QString &caption, const QString &prompt, QString &value);
 void TellTheUser(const QString &text, const QString &caption, int flags);
 
 // What the current conversation has been told so far is shown before a window opens.

@@ -1,7 +1,22 @@
 #include "DialogAnswerer.h"
+#include "GlobalProgram.h"
 #include "ProgramIntf.h"
 
 namespace zq {
+
+int AnswerByProgramScript(TUserMessage &question)
+{
+    auto dialogs = query<IProgramDialogs>(GlobalProgram);
+    Ref<IDialogAnswerer> answerer = dialogs ? dialogs->GetDialogAnswerer() : Ref<IDialogAnswerer>();
+    if (!answerer || question.Kind != TUserQuestionKind::Text)
+        return IDCANCEL;
+    bool accepted = false;
+    QString value = question.Value.toString();
+    if (!answerer->AnswerText(question.Caption, question.Text, value, accepted) || !accepted)
+        return IDCANCEL;
+    question.Value = value;
+    return IDOK;
+}
 
 int TScriptedAnswerer::CautiousAnswer(int flags)
 {
@@ -31,10 +46,10 @@ bool TScriptedAnswerer::AnswerMessageBox(const QString &text, const QString &cap
     return true;
 }
 
-bool TScriptedAnswerer::AnswerInputQuery(const QString &caption, const QString &prompt, QString &value,
-                                         bool &accepted)
+bool TScriptedAnswerer::AnswerText(const QString &caption, const QString &prompt, QString &value,
+                                   bool &accepted)
 {
-    Asked.append({QStringLiteral("InputQuery"), prompt, caption, 0, false});
+    Asked.append({QStringLiteral("Text"), prompt, caption, 0, false});
     accepted = false;
     if (!inputs_.empty()) {
         accepted = inputs_.front().first;

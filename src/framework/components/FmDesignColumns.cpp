@@ -1,4 +1,5 @@
 #include "FmDesignColumns.h"
+#include "UserMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,7 +114,12 @@ void TFmDesignColumns::AcSystemDefault()
 
 void TFmDesignColumns::AcRenameItem()
 {
-    if (editor_.Rename(List->currentRow()))
+    const int index = List->currentRow();
+    if (index < 0 || index >= editor_.Entries.size())
+        return;
+    QString text = editor_.Entries[index].Caption;
+    if (AskUserForText(QStringLiteral("显示名称"), QStringLiteral("请输入新的显示名称"), text) &&
+        editor_.Rename(index, text))
         fillList();
 }
 

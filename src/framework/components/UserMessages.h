@@ -7,8 +7,23 @@
 #include <QString>
 
 #include "framework/comm/Conversation.h"
+#include "framework/comm/ElementIntf.h"
 
 namespace zq {
+
+struct TPaperSetting;
+
+// The program object's dialogs for the questions that want more than a button. Only the window
+// layer opens them: an operation asks through its conversation.
+struct IProgramQuestions : IInterface
+{
+    ZQ_IID(IInterface, "{C9A5D8D1-4EBE-4FAF-B322-0CB5752F774C}")
+    // Opens the dialog the question wants: IDOK with the user's value left in question.Value, or
+    // IDCANCEL.
+    virtual int AnswerQuestion(TUserMessage &question) = 0;
+    // The page setup dialog over setting: 0 when a setting is to be used, 1 cancelled.
+    virtual int EditPageSetup(TPaperSetting &setting) = 0;
+};
 
 // A message: text, caption and icon as the program's message box takes them.
 void TellUser(const QString &text, const QString &caption, int flags);
@@ -16,8 +31,15 @@ void TellUser(const QString &text, const QString &caption, int flags);
 // confirmation counts as declined.
 int AskUser(const QString &text, const QString &caption, int flags);
 
-// A box shown through the program object: the button pressed.
-int ShowUserMessage(const TUserMessage &message);
+// A box or a question's dialog shown through the program object: the button pressed, with the
+// user's value left in message.Value.
+int ShowUserMessage(TUserMessage &message);
+
+// A line of text asked at once: true with the typed text in value; false when cancelled or
+// without a program object.
+bool AskUserForText(const QString &caption, const QString &prompt, QString &value);
+// The page setup dialog at once: 0 when a setting is to be used, 1 cancelled or without a program.
+int AskUserForPageSetup(TPaperSetting &setting);
 
 // The window the user works in when a command starts; what a window opened later (a form of
 // the operation) asks is not the command's to ask.

@@ -558,9 +558,4 @@ Ref<ISynchronizationAble> TCellsetOP::GetPrintOptionsSync()
     return Ref<ISynchronizationAble>(frame_.Sync());
 }
 
-int TCellsetOP::PageSetupDialog()
-{
-    return GlobalProgram ? GlobalProgram->EditPageSetup(PaperSetting()) : 1;
-}
-
 } // namespace zq

@@ -128,10 +128,9 @@ public:
     Ref<ISynchronizationAble> GetPrintOptionsSync() override;
     QWidget *GetPrintOptionsFrame() override;
     HResult SavePrintOptions() override { return E_NOTIMPL; }
-    int PageSetupDialog() override;
     int PreparePage(IPrintDocument *doc, int reserved) override;
     TCellsetPrintOptions &PrintOptions();
-    TPaperSetting &PaperSetting();
+    TPaperSetting &PaperSetting() override;
 
     TNotifyEvent OnChange;
     QString className() const override { return QStringLiteral("TCellsetOP"); }

@@ -1,7 +1,5 @@
 #include "ColumnsAble.h"
 
-#include "framework/comm/DialogAnswerer.h"
-#include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MenuItems.h"
 
 namespace zq {
@@ -609,15 +607,9 @@ void TDesignColumnsEditor::SystemDefault()
         Texts << c.Caption;
 }
 
-bool TDesignColumnsEditor::Rename(int index)
+bool TDesignColumnsEditor::Rename(int index, const QString &text)
 {
     if (index < 0 || index >= Entries.size())
-        return false;
-    auto dialogs = query<IProgramDialogs>(GlobalProgram);
-    if (!dialogs)
-        return false;
-    QString text = Entries[index].Caption;
-    if (!dialogs->InputQuery(QStringLiteral("显示名称"), QStringLiteral("请输入新的显示名称"), text))
         return false;
     Entries[index].DisplayCaption = text;
     Texts[index] = text;

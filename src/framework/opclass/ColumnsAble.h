@@ -181,8 +181,8 @@ public:
     void Reload();
     // The layout's default at once, shown with the plain captions.
     void SystemDefault();
-    // Asks for the new display caption; true when one was given.
-    bool Rename(int index);
+    // The entry shows text as its display caption; false for an index out of range.
+    bool Rename(int index, const QString &text);
     // Writes the copy into the layout; stores it when asDefault. Result 0.
     int Accept(bool asDefault);
 

@@ -448,9 +448,4 @@ HResult TVoucherPrintOP::SavePrintOptions()
     return S_OK;
 }
 
-int TVoucherPrintOP::PageSetupDialog()
-{
-    return GlobalProgram ? GlobalProgram->EditPageSetup(PaperSetting()) : 1;
-}
-
 } // namespace zq

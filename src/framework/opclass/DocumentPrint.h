@@ -131,7 +131,7 @@ public:
     bool getInterface(const Guid &iid, void **out) override;
 
     TVoucherPrintOptions &Options();
-    TPaperSetting &PaperSetting();
+    TPaperSetting &PaperSetting() override;
     const TVoucherPrintKind &Kind() const { return kind_; }
 
     bool CanPrint() override { return true; }
@@ -142,7 +142,6 @@ public:
     Ref<ISynchronizationAble> GetPrintOptionsSync() override;
     QWidget *GetPrintOptionsFrame() override;
     HResult SavePrintOptions() override;
-    int PageSetupDialog() override;
     int PreparePage(IPrintDocument *doc, int reserved) override;
 
 private:

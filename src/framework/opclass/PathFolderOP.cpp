@@ -7,21 +7,13 @@
 #include "GuardedBatch.h"
 #include "ListItemCollection.h"
 #include "OpHelpers.h"
-#include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/Pinyin.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/DbError.h"
 
 namespace zq {
-
-bool PromptText(const QString &caption, const QString &prompt, QString &value)
-{
-    auto dialogs = query<IProgramDialogs>(GlobalProgram);
-    return dialogs && dialogs->InputQuery(caption, prompt, value);
-}
 
 QString FirstFreeFolderName(const QStringList &captions)
 {
@@ -326,7 +318,7 @@ Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
         if (auto e = query<IElement>(item))
             captions << e->GetCaption();
     QString name = FirstFreeFolderName(captions);
-    if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), name))
+    if (!AskTheUserForText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), name))
         return {};
     return CreateChildFolder(name);
 }
@@ -606,7 +598,8 @@ HResult TSQLPathFolderOP::RenameByPrompt()
     if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
         return S_FALSE;
     QString value = f->GetFolderName();
-    if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), value))
+    if (!AskTheUserForText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt),
+                           value))
         return S_FALSE;
     return Rename(value);
 }

@@ -16,9 +16,6 @@ namespace zq {
 inline constexpr char16_t FolderNameCaption[] = u"文件夹名称";
 inline constexpr char16_t FolderNamePrompt[] = u"请输入新的文件夹名称";
 
-// A one-line prompt through the program object; false when cancelled or no program can ask.
-bool PromptText(const QString &caption, const QString &prompt, QString &value);
-
 // The first free name of a new sub-folder among the captions: "新建文件夹", then "新建文件夹(2)", ...
 QString FirstFreeFolderName(const QStringList &captions);
 

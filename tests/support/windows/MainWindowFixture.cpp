@@ -292,6 +292,20 @@ TCellView *MainWindowFixture::listView()
     return dynamic_cast<TCellView *>(window->LView()->Widget());
 }
 
+void MainWindowFixture::settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void MainWindowFixture::openPath(const QString &path)
+{
+    window->GoToPath(path);
+    settle();
+}
+
 QStringList MainWindowFixture::rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect)
 {
     return input::rightClickMenu(w, at, inspect);

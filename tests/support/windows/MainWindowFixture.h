@@ -73,6 +73,10 @@ protected:
     QTreeWidgetItem *node(const QStringList &path);
     void click(QTreeWidgetItem *item);
     TCellView *listView();
+    // Lets the window do what it does while idle for 300 ms (the lists read their rows then).
+    static void settle();
+    // Goes to the path as a link does and lets the window settle.
+    void openPath(const QString &path);
     // Clicks a row of the list view and double-clicks it, as a user opens it.
     void doubleClickRow(int row);
     // The button of the task panel's 制单 page named name (its page shown first); null when the
