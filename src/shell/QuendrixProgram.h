@@ -51,7 +51,6 @@ public:
     void ShowTrayBalloon(const QString &title, const QString &text, int iconKind) override;
     void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) override;
     int ShowPopupNotice(const QString &title, const QString &text, const QString &url, int reserved) override;
-    int EditPageSetup(TPaperSetting &setting) override;
     QString FormatValue(int flags, const QVariant &value) override;
     Ref<IInterface> SelectElement(IInterface *source, const QString &searchText) override;
     Ref<IInterfaceList> SelectElements(IInterface *source, const QString &searchText) override;

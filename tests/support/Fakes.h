@@ -147,7 +147,6 @@ public:
     void ShowTrayBalloon(const QString &, const QString &, int) override {}
     void ShowBalloonAt(int, int, const QString &, const QString &, int) override {}
     int ShowPopupNotice(const QString &, const QString &, const QString &, int) override { return 0; }
-    int EditPageSetup(TPaperSetting &) override { return 1; }
     QString FormatValue(int, const QVariant &) override { return {}; }
     Ref<IInterface> SelectElement(IInterface *, const QString &) override { return {}; }
     Ref<IInterfaceList> SelectElements(IInterface *, const QString &) override { return {}; }

@@ -154,8 +154,6 @@ struct IProgram : IElement
     virtual void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) = 0;
     virtual int ShowPopupNotice(const QString &title, const QString &text, const QString &url,
                                 int reserved) = 0;
-    // 0 a setting is to be used, 1 cancelled.
-    virtual int EditPageSetup(TPaperSetting &setting) = 0;
     // Display text of a value under the cell flags.
     virtual QString FormatValue(int flags, const QVariant &value) = 0;
     // Source: a folder or a collection; null when cancelled or nothing is chosen.
