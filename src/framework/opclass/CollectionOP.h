@@ -72,7 +72,6 @@ public:
     // From now on the items are kept as the values their statement read and made when asked for
     // (long lists); idColumn names the column holding the items' GUIDs, when there is one.
     void ReadOnDemand(const QString &idColumn = {});
-    bool ReadsOnDemand() const { return bool(onDemand_); }
     // The table the list reads whose changes the book counts (ZTableChange): a read again while
     // its count has not moved keeps the rows. Empty: the list is always read again.
     QString CountedTable;
