@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/comm/CellText.h"
-#include "framework/components/cellview/CellTextFit.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/cellview/CellTextFit.h"
+#include "widgets/cellview/CellView.h"
 #include "framework/opclass/ListItemCollection.h"
 
 using namespace zq;

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/comm/UniqueElement.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/cellview/CellView.h"
 
 namespace zq::bench {
 

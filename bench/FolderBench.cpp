@@ -21,7 +21,7 @@
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/cellview/CellView.h"
 #include "framework/comm/MasterDataServices.h"
 #include "masterdata/MasterDataInstall.h"
 

@@ -49,7 +49,7 @@
 #include "documents/TradeLists.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/MasterDataServices.h"
-#include "framework/components/FmSelect.h"
+#include "widgets/FmSelect.h"
 #include "framework/opclass/FolderOp.h"
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"

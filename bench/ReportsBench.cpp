@@ -21,7 +21,7 @@
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/cellview/CellView.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
 #include "reports/C_A.h"

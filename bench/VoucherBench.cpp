@@ -79,7 +79,7 @@
 #include "documents/WareSet.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Conversation.h"
-#include "framework/components/AdvDrawGrid.h"
+#include "widgets/AdvDrawGrid.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/VoucherManagerInstall.h"
 

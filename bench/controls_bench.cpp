@@ -26,7 +26,7 @@
 #include "PartsFolder.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/InterfaceList.h"
-#include "framework/components/FmSelect.h"
+#include "widgets/FmSelect.h"
 #include "framework/comm/CellsetIntf.h"
 #include "framework/opclass/BaseElement.h"
 #include "masterdata/MasterDataInstall.h"

@@ -21,13 +21,13 @@
 #include "forms/masterdata/ImportWizard.h"
 #include "forms/money/InVoiceForm.h"
 #include "forms/money/MoneyForm.h"
-#include "framework/components/BarChart.h"
-#include "framework/components/ExportHandOver.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/BarChart.h"
+#include "widgets/ExportHandOver.h"
+#include "widgets/WareLineGrid.h"
 #include "masterdata/MasterForms.h"
 #include "money/MoneyFormMakers.h"
 #include "reports/ReportFormMakers.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 
 namespace zq {
 

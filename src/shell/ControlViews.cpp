@@ -7,10 +7,10 @@
 #include "TaskPanel.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/IdleTask.h"
-#include "framework/components/TreeNode.h"
+#include "widgets/TreeNode.h"
 #include "framework/comm/UniqueElement.h"
-#include "framework/components/FolderView.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/FolderView.h"
+#include "widgets/cellview/CellView.h"
 
 namespace zq {
 

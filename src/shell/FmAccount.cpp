@@ -23,8 +23,8 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

@@ -8,7 +8,7 @@
 
 #include "framework/comm/NavigationIntf.h"
 #include "framework/comm/ActionIntf.h"
-#include "framework/components/FormChanges.h"
+#include "widgets/FormChanges.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "FmMain.h"
-#include "framework/components/MenuActions.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/MenuActions.h"
+#include "widgets/UserMessages.h"
 #include "PreviewPage.h"
 
 #include <QAction>
@@ -35,8 +35,8 @@
 
 #include "EmbedWeb.h"
 #include "framework/comm/WidgetHelpers.h"
-#include "framework/components/cellview/CellView.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/cellview/CellView.h"
+#include "widgets/WindowPlace.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
 #include "KestromaProgram.h"

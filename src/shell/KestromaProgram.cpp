@@ -17,10 +17,10 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/components/FmProgress.h"
-#include "framework/components/ProgressTaskCallback.h"
-#include "framework/components/FmCommPageSetup.h"
-#include "framework/components/FmSelect.h"
+#include "widgets/FmProgress.h"
+#include "widgets/ProgressTaskCallback.h"
+#include "widgets/FmCommPageSetup.h"
+#include "widgets/FmSelect.h"
 
 namespace zq {
 

@@ -18,14 +18,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "framework/components/UserMessages.h"
-#include "framework/components/MenuActions.h"
+#include "widgets/UserMessages.h"
+#include "widgets/MenuActions.h"
 #include "FmMain.h"
 #include "Option.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/OpenBookFiles.h"
-#include "framework/components/preview/PrintPreview.h"
+#include "widgets/preview/PrintPreview.h"
 
 namespace zq {
 

@@ -33,11 +33,11 @@
 #include "framework/comm/LifeManager.h"
 #include "framework/comm/PaperSetting.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/components/SmartTagButton.h"
+#include "widgets/SmartTagButton.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/WebConnection.h"
-#include "framework/components/PopupNotice.h"
-#include "framework/components/zAPIBalloon.h"
+#include "widgets/PopupNotice.h"
+#include "widgets/zAPIBalloon.h"
 
 namespace zq {
 

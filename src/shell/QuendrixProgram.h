@@ -14,7 +14,7 @@
 #include "framework/comm/LifeIntf.h"
 #include "framework/comm/ProgramIntf.h"
 #include "framework/comm/UniqueElement.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 
 class QObject;
 class QSystemTrayIcon;

@@ -4,7 +4,7 @@
 #include "KestromaProgram.h"
 #include "Option.h"
 
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/GlobalProgram.h"
 

@@ -2,7 +2,7 @@
 // The ways of the account books and records to the options: default book, recent list,
 // visit records and hold flags.
 #include "framework/comm/AccountBookHost.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/HoldMenuOP.h"
 

@@ -17,7 +17,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/FolderView.h"
+#include "widgets/FolderView.h"
 
 namespace zq {
 

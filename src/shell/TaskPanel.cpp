@@ -17,7 +17,7 @@
 #include "Option.h"
 #include "SmsPage.h"
 #include "documents/DocumentKinds.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/ElementList.h"

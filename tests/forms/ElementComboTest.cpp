@@ -1,7 +1,7 @@
 // The combo box of elements the forms fill from a book's list, off screen.
 #include <QComboBox>
 
-#include "framework/components/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/documents/FmAdjustVrPrice.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/MoneyEdit.h"
 
 namespace zq::test {
 

@@ -1,7 +1,7 @@
 // The folder tree nodes following new, renamed and deleted folders, off screen.
 #include <QTreeWidget>
 
-#include "framework/components/TreeNode.h"
+#include "widgets/TreeNode.h"
 #include "opclass/FolderFixture.h"
 
 namespace zq::test {

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "forms/documents/TradeForm.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/ElementEdit.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/ElementEdit.h"
 #include "support/windows/FormInput.h"
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"

@@ -13,11 +13,11 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "framework/components/UserMessages.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/IntEdit.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/UserMessages.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/IntEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "documents/DocumentLines.h"
 #include "framework/comm/WareSetServices.h"
@@ -31,7 +31,7 @@
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"
 #include "framework/comm/Format.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/WareLineGrid.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "framework/components/PrintOptionFrames.h"
+#include "widgets/PrintOptionFrames.h"
 #include "money/MoveWareQuotationFixture.h"
 
 namespace zq::test {

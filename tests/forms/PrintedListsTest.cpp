@@ -8,7 +8,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/preview/PageSurface.h"
+#include "widgets/preview/PageSurface.h"
 #include "framework/opclass/CellsetOP.h"
 #include "reports/C_A.h"
 #include "reports/StoreWare.h"

@@ -11,14 +11,14 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "framework/components/PrintOptionFrames.h"
+#include "widgets/PrintOptionFrames.h"
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 
 #include "documents/TradeVoucher.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/preview/PrintPreview.h"
+#include "widgets/preview/PrintPreview.h"
 #include "masterdata/MasterDataInstall.h"
 #include "support/TestValues.h"
 

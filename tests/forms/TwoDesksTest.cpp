@@ -6,7 +6,7 @@
 #include "accountbook/Account.h"
 #include "accountbook/AccountElementOP.h"
 #include "documents/TradeVoucher.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "masterdata/AccountHeading.h"

@@ -249,7 +249,7 @@ TEST(PlatformCheck, VersionsAndClients)
     EXPECT_FALSE(VersionAtLeast("x.y", 5, 0));
 
     // The engine's test program has both database clients installed but no widget application:
-    // no page can be shown, and the platform check says so (tests/components has the other side).
+    // no page can be shown, and the platform check says so (tests/widgets has the other side).
     QString v;
     GetPageViewVersion(v);
     EXPECT_TRUE(v.isEmpty()) << v.toStdString();

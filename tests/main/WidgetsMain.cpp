@@ -4,7 +4,7 @@
 
 #include "FaultLog.h"
 #include "forms/FormsInstall.h"
-#include "framework/components/PrintOptionFrames.h"
+#include "widgets/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
 
 namespace {

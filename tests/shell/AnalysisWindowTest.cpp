@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/FolderView.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/FolderView.h"
+#include "widgets/cellview/CellView.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
 

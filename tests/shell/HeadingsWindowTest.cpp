@@ -12,9 +12,9 @@
 
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/components/FmSelect.h"
-#include "framework/components/FolderView.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/FmSelect.h"
+#include "widgets/FolderView.h"
+#include "widgets/cellview/CellView.h"
 #include "forms/masterdata/FmAccountHeading.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"

@@ -9,7 +9,7 @@
 
 #include "accountbook/DbConnection.h"
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/FolderView.h"
+#include "widgets/FolderView.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
 

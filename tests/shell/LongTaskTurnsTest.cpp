@@ -9,7 +9,7 @@
 
 #include "forms/masterdata/ImportWizard.h"
 #include "framework/comm/TaskSteps.h"
-#include "framework/components/FmProgress.h"
+#include "widgets/FmProgress.h"
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterFolder.h"
 #include "support/XlsxWriter.h"

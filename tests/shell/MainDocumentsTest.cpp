@@ -13,7 +13,7 @@
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/components/FolderView.h"
+#include "widgets/FolderView.h"
 #include "shell/FmLogin.h"
 #include "shell/EmbedWeb.h"
 #include "shell/FmMain.h"

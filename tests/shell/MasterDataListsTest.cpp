@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/ListReading.h"
-#include "framework/components/FolderView.h"
-#include "framework/components/cellview/CellTextFit.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/FolderView.h"
+#include "widgets/cellview/CellTextFit.h"
+#include "widgets/cellview/CellView.h"
 #include "masterdata/Customer.h"
 #include "masterdata/Provider.h"
 #include "masterdata/RefOrgan.h"

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/IntEdit.h"
-#include "framework/components/MoneyEdit.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/IntEdit.h"
+#include "widgets/MoneyEdit.h"
+#include "widgets/cellview/CellView.h"
 #include "forms/masterdata/FmMasterRecord.h"
 #include "forms/masterdata/FmMyCompany.h"
 #include "forms/masterdata/FmWare.h"

@@ -16,9 +16,9 @@
 
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/MoneyEdit.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/MoneyEdit.h"
+#include "widgets/cellview/CellView.h"
 #include "masterdata/AccountHeading.h"
 #include "forms/money/MoneyForm.h"
 #include "shell/TaskPanel.h"

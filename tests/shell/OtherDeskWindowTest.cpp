@@ -7,7 +7,7 @@
 #include "accountbook/Account.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/cellview/CellView.h"
 #include "masterdata/Customer.h"
 #include "forms/masterdata/FmMyCompany.h"
 #include <QLineEdit>

@@ -17,15 +17,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "framework/components/PrintOptionFrames.h"
+#include "widgets/PrintOptionFrames.h"
 #include "documents/AdvWareRow.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "documents/WareSet.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
-#include "framework/components/cellview/CellView.h"
-#include "framework/components/preview/PrintPreview.h"
+#include "widgets/cellview/CellView.h"
+#include "widgets/preview/PrintPreview.h"
 #include "framework/opclass/CellsetPrint.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "framework/opclass/ListItemCollection.h"

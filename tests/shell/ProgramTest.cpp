@@ -12,8 +12,8 @@
 
 #include "framework/comm/PaperSetting.h"
 #include "framework/comm/Route.h"
-#include "framework/components/PopupNotice.h"
-#include "framework/components/zAPIBalloon.h"
+#include "widgets/PopupNotice.h"
+#include "widgets/zAPIBalloon.h"
 #include "shell/AccountBookElementShortCut.h"
 #include "shell/Option.h"
 #include "shell/ShellAccountBookHost.h"

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "forms/documents/TradeForm.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/ElementEdit.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/ElementEdit.h"
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/windows/FormInput.h"

@@ -24,7 +24,7 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/components/AdvDrawGrid.h"
+#include "widgets/AdvDrawGrid.h"
 #include "shell/FmAccount.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"

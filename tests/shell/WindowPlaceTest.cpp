@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/documents/TradeForm.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 #include "shell/Option.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"

@@ -14,9 +14,9 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/MoneyEdit.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/MoneyEdit.h"
+#include "widgets/WareLineGrid.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "accountbook/zqAuthority.h"
 #include "masterdata/RecordHelpers.h"

@@ -11,7 +11,7 @@
 #include "documents/TradeVoucher.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/MoneyEdit.h"
 
 namespace zq {
 

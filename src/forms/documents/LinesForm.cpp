@@ -13,9 +13,9 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/IntEdit.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/IntEdit.h"
+#include "widgets/WareLineGrid.h"
 
 namespace zq {
 

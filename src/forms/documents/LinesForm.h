@@ -10,7 +10,7 @@
 #include "VoucherForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/WareLineGrid.h"
 
 namespace zq {
 

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "framework/comm/TextUtils.h"
-#include "framework/components/AdvDrawGrid.h"
+#include "widgets/AdvDrawGrid.h"
 #include "framework/opclass/HoldMenuOP.h"
 
 namespace zq {

@@ -15,9 +15,9 @@
 #include <QToolButton>
 
 #include "framework/comm/TextUtils.h"
-#include "framework/components/AdvDrawGrid.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/IntEdit.h"
+#include "widgets/AdvDrawGrid.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/IntEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "masterdata/RecordHelpers.h"
 

@@ -18,15 +18,15 @@
 #include <QVBoxLayout>
 
 #include "framework/comm/Conversation.h"
-#include "framework/components/MenuActions.h"
+#include "widgets/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/components/UserMessages.h"
-#include "framework/components/FormHelpers.h"
+#include "widgets/UserMessages.h"
+#include "widgets/FormHelpers.h"
 #include "framework/comm/InterfaceAnswers.h"
-#include "framework/components/ElementEdit.h"
+#include "widgets/ElementEdit.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

@@ -14,9 +14,9 @@
 #include "framework/comm/ElementIntf.h"
 #include "framework/comm/NavigationIntf.h"
 #include "framework/comm/ActionIntf.h"
-#include "framework/components/FormChanges.h"
+#include "widgets/FormChanges.h"
 #include "documents/KindVoucher.h"
-#include "framework/components/EditDialog.h"
+#include "widgets/EditDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -11,15 +11,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "framework/components/MenuActions.h"
+#include "widgets/MenuActions.h"
 #include "masterdata/Customer.h"
 #include "framework/comm/Format.h"
-#include "framework/components/IntEdit.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/IntEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/components/RequiredMark.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/RequiredMark.h"
+#include "widgets/UserMessages.h"
 
 namespace zq {
 

@@ -10,9 +10,9 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TypedNumber.h"
-#include "framework/components/UserMessages.h"
-#include "framework/components/RequiredMark.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/UserMessages.h"
+#include "widgets/RequiredMark.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

@@ -19,7 +19,7 @@
 #include "framework/comm/Conversation.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/OpenBookFiles.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

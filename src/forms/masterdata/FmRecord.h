@@ -8,8 +8,8 @@
 
 #include <QDialog>
 
-#include "framework/components/EditDialog.h"
-#include "framework/components/FormChanges.h"
+#include "widgets/EditDialog.h"
+#include "widgets/FormChanges.h"
 
 class QCheckBox;
 class QLabel;

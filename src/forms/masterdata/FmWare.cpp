@@ -13,14 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "framework/components/MenuActions.h"
+#include "widgets/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/RowColumns.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
-#include "framework/components/RequiredMark.h"
+#include "widgets/RequiredMark.h"
 
 namespace zq {
 

@@ -14,11 +14,11 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/RowColumns.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/MoneyEdit.h"
-#include "framework/components/WareLineGrid.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/MoneyEdit.h"
+#include "widgets/WareLineGrid.h"
 #include "masterdata/RecordHelpers.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

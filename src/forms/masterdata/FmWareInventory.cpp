@@ -12,8 +12,8 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/TypedNumber.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/components/UserMessages.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/UserMessages.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

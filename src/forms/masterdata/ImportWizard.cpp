@@ -22,7 +22,7 @@
 
 #include "masterdata/MasterFolder.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/opclass/PathFolderOP.h"

@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 
 namespace zq {

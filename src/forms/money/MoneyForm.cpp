@@ -20,11 +20,11 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
-#include "framework/components/ElementEdit.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "masterdata/RecordHelpers.h"
-#include "framework/components/RequiredMark.h"
+#include "widgets/RequiredMark.h"
 
 namespace zq {
 

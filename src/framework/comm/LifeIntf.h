@@ -56,7 +56,7 @@ struct ICellsetConnectionPoint : IElement
 };
 
 // A folder tree as the folders it shows see it: they add, rename and delete nodes through it, so
-// that the folders touch no widget (framework/components/TreeNode.h keeps the node conventions).
+// that the folders touch no widget (widgets/TreeNode.h keeps the node conventions).
 struct ITreeNodeSink : IInterface
 {
     ZQ_IID(IInterface, "{630D5607-772B-4B2B-B4A6-574D9B008053}")

@@ -1,6 +1,6 @@
 #pragma once
 // The menus that elements hand out, as plain data: what an item says and does. The windows turn
-// them into menus (framework/components/MenuActions.h), so the engine builds no widget and its
+// them into menus (widgets/MenuActions.h), so the engine builds no widget and its
 // menus can be read and run without a screen.
 #include <functional>
 

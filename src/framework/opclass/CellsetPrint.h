@@ -65,7 +65,7 @@ private:
 };
 
 // The frames are widgets: the windows' layer makes them (InstallPrintOptionFrames,
-// framework/components/PrintOptionFrames.h). Without a maker printing offers no options frame.
+// widgets/PrintOptionFrames.h). Without a maker printing offers no options frame.
 struct TPrintOptionFrameMakers
 {
     std::function<TPrintOptionsFrame(TCellsetPrintOptions *options)> Cellset;

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "framework/components/AdvDrawGrid.h"
+#include "widgets/AdvDrawGrid.h"
 #include "support/windows/InputHelpers.h"
 
 namespace input {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/CellsetIntf.h"
-#include "framework/components/preview/PrintPreview.h"
+#include "widgets/preview/PrintPreview.h"
 
 namespace zq::test {
 

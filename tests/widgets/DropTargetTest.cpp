@@ -9,8 +9,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include "framework/components/DropTarget.h"
-#include "framework/components/SmartTagButton.h"
+#include "widgets/DropTarget.h"
+#include "widgets/SmartTagButton.h"
 
 using namespace zq;
 

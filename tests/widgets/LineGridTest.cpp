@@ -10,7 +10,7 @@
 #include "LineRows.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
-#include "framework/components/AdvDrawGrid.h"
+#include "widgets/AdvDrawGrid.h"
 
 using namespace zq;
 using namespace zq::testing;

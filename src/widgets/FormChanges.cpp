@@ -9,7 +9,7 @@
 #include <QTextEdit>
 
 #include "framework/comm/ProgramIntf.h"
-#include "framework/components/UserMessages.h"
+#include "widgets/UserMessages.h"
 
 namespace zq {
 

@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "framework/components/FmProgress.h"
-#include "framework/components/PopupNotice.h"
-#include "framework/components/ProgressTaskCallback.h"
-#include "framework/components/zAPIBalloon.h"
+#include "widgets/FmProgress.h"
+#include "widgets/PopupNotice.h"
+#include "widgets/ProgressTaskCallback.h"
+#include "widgets/zAPIBalloon.h"
 #include "support/windows/InputHelpers.h"
 
 using namespace zq;

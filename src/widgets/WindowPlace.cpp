@@ -1,4 +1,4 @@
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 
 #include <algorithm>
 

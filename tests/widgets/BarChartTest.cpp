@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "framework/components/BarChart.h"
+#include "widgets/BarChart.h"
 
 using namespace zq;
 

@@ -32,7 +32,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "framework/opclass/StoredRows.h"
-#include "framework/components/WindowPlace.h"
+#include "widgets/WindowPlace.h"
 
 namespace zq {
 

@@ -13,7 +13,7 @@
 
 #include "MenuActions.h"
 #include "framework/comm/ConnectionPoint.h"
-#include "framework/components/TreeNode.h"
+#include "widgets/TreeNode.h"
 
 namespace zq {
 

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "framework/components/FormChanges.h"
+#include "widgets/FormChanges.h"
 
 using namespace zq;
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "framework/components/FmDesignColumns.h"
+#include "widgets/FmDesignColumns.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "support/Fakes.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/CellText.h"
-#include "framework/components/preview/PrintPreview.h"
+#include "widgets/preview/PrintPreview.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/DocumentPrint.h"

@@ -10,7 +10,7 @@
 
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/WidgetHelpers.h"
-#include "framework/components/FormHelpers.h"
+#include "widgets/FormHelpers.h"
 
 using namespace zq;
 

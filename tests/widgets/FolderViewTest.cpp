@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/ConnectionPoint.h"
-#include "framework/components/TreeNode.h"
-#include "framework/components/FolderView.h"
+#include "widgets/TreeNode.h"
+#include "widgets/FolderView.h"
 #include "framework/comm/CellsetIntf.h"
 
 using namespace zq;

@@ -14,9 +14,9 @@
 
 #include "support/windows/InputHelpers.h"
 #include "framework/comm/InterfaceList.h"
-#include "framework/components/FmSelect.h"
-#include "framework/components/ReBar.h"
-#include "framework/components/cellview/CellView.h"
+#include "widgets/FmSelect.h"
+#include "widgets/ReBar.h"
+#include "widgets/cellview/CellView.h"
 #include "framework/opclass/BaseElement.h"
 #include "framework/opclass/ListItemCollection.h"
 

@@ -1,4 +1,4 @@
-#include "framework/components/FileDialogTexts.h"
+#include "widgets/FileDialogTexts.h"
 
 #include <QApplication>
 #include <QEvent>

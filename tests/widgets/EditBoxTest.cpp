@@ -7,10 +7,10 @@
 #include "support/windows/InputHelpers.h"
 #include <gtest/gtest.h>
 
-#include "framework/components/ElementEdit.h"
-#include "framework/components/FmCommPageSetup.h"
-#include "framework/components/IntEdit.h"
-#include "framework/components/MoneyEdit.h"
+#include "widgets/ElementEdit.h"
+#include "widgets/FmCommPageSetup.h"
+#include "widgets/IntEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "framework/comm/PaperSize.h"
 #include "framework/comm/StoredRange.h"
 #include "framework/comm/UniqueElement.h"

@@ -8,7 +8,7 @@
 
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/InterfaceList.h"
-#include "framework/components/DropTarget.h"
+#include "widgets/DropTarget.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/ListItemCollection.h"

@@ -26,7 +26,7 @@
 #include <QUrl>
 #include <QWidgetAction>
 
-#include "framework/components/MenuActions.h"
+#include "widgets/MenuActions.h"
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"

@@ -11,7 +11,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 
-#include "framework/components/FmPageSetup.h"
+#include "widgets/FmPageSetup.h"
 
 namespace zq {
 
