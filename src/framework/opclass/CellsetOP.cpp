@@ -16,6 +16,7 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/TaskSteps.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/MenuItems.h"
 
@@ -196,15 +197,16 @@ HResult TCellsetOP::Filter(const TFilterListItem &condition, IProgressTaskCallba
     TProgressThrottle throttle(progress, 101);
     if (progress)
         progress->BeginTask(QString());
-    for (int r = 0; r < n; ++r) {
+    ForEachInSteps(progress, n, [&](int r) {
         if (throttle.Due()) {
             progress->SetProgress(r, n - 1, QString());
             if (progress->IsCancelled())
-                break;
+                return false;
         }
         if (MatchFilterItem(cs->GetValue(condition.Column, r), condition))
             found->Add(rows->Get(r));
-    }
+        return true;
+    });
     if (progress)
         progress->EndTask();
     result = identity(static_cast<ICollection *>(TFilterCollection::CreateLike(found.get(), l.get()).get()));
@@ -273,7 +275,7 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
     QString body;
     const int rows = rowCount();
     TProgressThrottle throttle(progress);
-    for (int r = 0; r < rows; ++r) {
+    ForEachInSteps(progress, rows, [&](int r) {
         cells.clear();
         for (int c = 0; c < columns; ++c) {
             const QVariant v = cs->GetValue(c, r);
@@ -292,10 +294,11 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
             if (progress->IsCancelled()) {
                 body = Format(QStringLiteral("中断读取,%d%%的数据%s"),
                               {int(std::floor((r + 1) * 100.0 / rows)), body});
-                break;
+                return false;
             }
         }
-    }
+        return true;
+    });
 
     QString footer;
     if (rows > 0) {
