@@ -728,6 +728,13 @@ TAdvDrawGrid::TAdvDrawGrid(QWidget *parent) : QTableView(parent)
     setHorizontalHeader(new TGridHeader(Qt::Horizontal, this));
     setVerticalHeader(new TGridHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A right click on a header reaches the grid as the scroll area's own context menu event,
+    // which Qt drops for the mouse: the headers hand the click over themselves.
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this,
+                [this, header](const QPoint &pos) { showContextMenu(header->mapToGlobal(pos)); });
+    }
     verticalHeader()->setDefaultSectionSize(22);
     setModel(model_);
     setItemDelegate(new TAdvGridDelegate(this));
@@ -1485,15 +1492,19 @@ bool TAdvDrawGrid::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &i
 
 void TAdvDrawGrid::contextMenuEvent(QContextMenuEvent *event)
 {
+    showContextMenu(event->globalPos());
+}
+
+void TAdvDrawGrid::showContextMenu(const QPoint &globalPos)
+{
     TMenuItemDynArray items;
-    const QPoint at = mapFromGlobal(event->globalPos());
-    if (GetContextMenuItems(at, items))
+    if (GetContextMenuItems(mapFromGlobal(globalPos), items))
         return;
     QMenu menu;
     AddMenuItems(&menu, items);
     // The row's own commands follow the grid's.
     MakeAcceleratorsUnique(menu.actions());
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
 
 QString TAdvDrawGrid::CellHint(int col, int row)

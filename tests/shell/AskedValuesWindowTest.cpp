@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -175,24 +176,30 @@ TEST_F(AskedValuesWindowTest, ALineTakesTheMemoTypedInItsBoxAndCancelKeepsIt)
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         auto *line = dynamic_cast<TAdvCarWareRow *>(query<IWareRow>(f.Lines()->GetItems()->Get(0)).get());
         ASSERT_TRUE(line);
-        // The menu the grid builds on the first line's number, run as its menu runs it.
-        const int rowHeight = f.Grid->verticalHeader()->defaultSectionSize();
-        const QPoint onNumber(f.Grid->verticalHeader()->geometry().center().x(),
-                              f.Grid->viewport()->geometry().top() + rowHeight / 2);
+        // A right click on the first line's number opens the grid's menu; its 设置行备注 is chosen.
+        QHeaderView *numbers = f.Grid->verticalHeader();
+        const QPoint onNumber(numbers->viewport()->width() / 2, numbers->defaultSectionSize() / 2);
         for (const auto &[accepted, typed] : {std::pair{true, QStringLiteral("急件,下午送到")},
                                               std::pair{false, QStringLiteral("不该留下")}}) {
             f.Grid->RowNumberPressed(1, Qt::LeftButton, Qt::NoModifier);
-            TMenuItemDynArray items;
-            ASSERT_FALSE(f.Grid->GetContextMenuItems(onNumber, items));
-            QMenu menu;
-            AddMenuItems(&menu, items);
-            QAction *memo = nullptr;
-            for (QAction *a : menu.actions())
-                if (a->text() == QStringLiteral("设置行备注"))
-                    memo = a;
-            ASSERT_TRUE(memo);
             answerer->QueueInput(accepted, typed);
-            memo->trigger();
+            bool chosen = false;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction *a : menu->actions())
+                    if (a->text() == QStringLiteral("设置行备注")) {
+                        menu->close();
+                        chosen = true;
+                        a->trigger();
+                    }
+                menu->close();
+            });
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onNumber,
+                                    numbers->viewport()->mapToGlobal(onNumber));
+            QApplication::sendEvent(numbers->viewport(), &click);
+            ASSERT_TRUE(chosen);
             memos << line->Comments;
         }
         f.BtCancel->click();
