@@ -231,8 +231,8 @@ QByteArray sharedReferenceRows(int cells, qint64 size)
 
 // Opens path and reads its sheets in a child process under an address-space limit (not under the
 // address sanitizer, which reserves far more address space than it uses), ended past 60 s: 0 when
-// refused with the message, 1 read whole, 2 refused with another, -1 ended at the time limit, -2
-// crashed. Prints its time and peak memory with name.
+// refused with the message, 1 read whole, 2 refused with another, -1 ended at the time limit (300 s
+// under the sanitizers), -2 crashed. Prints its time and peak memory with name.
 int readInChild(const QString &path, const char *message, const char *name)
 {
     QElapsedTimer clock;
@@ -246,7 +246,13 @@ int readInChild(const QString &path, const char *message, const char *name)
         const rlimit limit{1536 * MiB, 1536 * MiB};
         setrlimit(RLIMIT_AS, &limit);
 #endif
+        // The sanitizers run the reading several times slower, on a CI machine of two cores
+        // beside the other tests: the bound is against a hang, not a measure of speed.
+#if defined(ZQ_UNDER_ASAN)
+        alarm(300);
+#else
         alarm(60);
+#endif
         TWorkbook book;
         TSheetData data;
         bool read = book.Open(path);
