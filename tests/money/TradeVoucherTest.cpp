@@ -334,6 +334,31 @@ TEST_P(TradeTest, TwoOperatorsPostingOneDraftPostItOnce)
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), mine->GetHref()), 2);
 }
 
+// A draft deleted at another desk meanwhile is not posted, asked or not: it is not stored again as
+// a new posted document with its stock and money rows.
+TEST_P(TradeTest, ADraftDeletedAtAnotherDeskIsNotPosted)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "asked");
+        auto mine = newDoc<TOutStoreRoomElement>(-1, Currency(10));
+        ASSERT_EQ(mine->VoucherOp()->Save(), S_OK);
+        ASSERT_EQ(load<TOutStoreRoomElement>(mine->GetID())->Delete(true), S_OK);
+        program->boxes.clear();
+        EXPECT_EQ(mine->GetPostOp()->Post(silent), S_FALSE);
+        EXPECT_EQ(mine->Status, -1);
+        EXPECT_EQ(
+            count(QStringLiteral("select Count(*) from VOutStoreRoom where IID=%1").arg(lit(mine->GetID()))),
+            0);
+        EXPECT_EQ(rows(QStringLiteral("RWareOut"), mine->GetHref()), 0);
+        EXPECT_EQ(rows(QStringLiteral("VReceiveMoney"), mine->GetHref()), 0);
+        if (!silent) {
+            ASSERT_EQ(program->boxes.size(), 1u);
+            EXPECT_EQ(program->boxes.back().text,
+                      QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"));
+        }
+    }
+}
+
 // A saved draft's update leaves out the line text the book holds already (most of a posting's
 // writing); a text changed since it was read or saved is written, and a document under another
 // identity (a copy) writes its own.

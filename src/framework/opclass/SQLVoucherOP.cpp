@@ -139,6 +139,12 @@ HResult TSQLVoucherOP::BuildSaveSQL(QList<TBoundStatement> &statements, bool &is
     isUpdate = false;
     if (e->GetID().isNull()) {
         e->SetID(Guid::create());
+    } else if (knownStored_) {
+        isUpdate = *knownStored_;
+        if (isUpdate) {
+            statements = e->GetUpdateSQL();
+            return S_OK;
+        }
     } else {
         QVariant v;
         const HResult hr = c->QueryBoundValue(e->GetExistsCountSQL(), v);
@@ -276,7 +282,10 @@ HResult TSQLVoucherOP::Save(bool silent)
     if (posting && !mayDo(eaPost, "过账", silent))
         return S_FALSE;
     // Only drafts are edited: a stored document saved as posted is a draft being posted.
-    return SaveAs(stored && posting ? int(vsDraft) : e->GetStatus(), silent);
+    knownStored_ = stored;
+    const HResult saved = SaveAs(stored && posting ? int(vsDraft) : e->GetStatus(), silent);
+    knownStored_.reset();
+    return saved;
 }
 
 HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionWord)
@@ -518,7 +527,10 @@ HResult TSQLVoucherOP::Post(bool silent)
                  Format(QStringLiteral("确认要过账%s\r\n"), {e->GetCaption()}), silent))
         return S_FALSE;
     e->SetStatus(vsPosted);
+    // Only a draft in the book is posted.
+    knownStored_ = true;
     const HResult hr = SaveAs(vsDraft, silent, "过账");
+    knownStored_.reset();
     if (hr != S_OK) {
         // Not posted: the document is still the draft that is stored.
         e->SetStatus(vsDraft);

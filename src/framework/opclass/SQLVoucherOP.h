@@ -159,6 +159,10 @@ private:
     QString saveWord(const char *actionWord) const;
     // The save under way stores the document as posted.
     bool savingPosted_ = false;
+    // Whether the document is in the book, as the action that saves it has learnt (unset: the save
+    // asks). A document known to be stored is changed under the guard of its status and modified
+    // time, so that one deleted at another desk meanwhile is refused, never stored again as new.
+    std::optional<bool> knownStored_;
     int state_ = ssNotLoaded;
 };
 
