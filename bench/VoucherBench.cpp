@@ -31,7 +31,9 @@
 // balance), the rows the program's posting stores, against the raw posting, warm_x_floor is the
 // warm posting against that floor, and cold_x_floor the cold posting against the floor posted
 // cold the same way (cold_floor_ms: after the book file's pages were dropped). ZQ_BENCH_TRACE=1
-// prints the statements of each warm posting with the time each was sent (2: their whole text).
+// prints the statements of each warm posting with the time each was sent (2: their whole text),
+// the times of the parts of each warm floor posting, and on the file book which tables and indexes
+// the pages of the last warm posting and of the floor's last one belong to.
 // The OS cache is dropped for the book file alone (fsync, then posix_fadvise): the program's own
 // files stay cached, and on the server the cold posting is cold for the program only (the server's
 // caches are kept); the label says which, and resident_after_drop is the share of the book's pages
@@ -55,8 +57,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 #include "LargeBook.h"
 #include "OsCache.h"
@@ -164,6 +169,13 @@ RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml
 // AnchorBalance the partner's balance: the floor posting writes the rows of the document as the
 // book stores them, with these kept figures, as plain statements (no triggers, no checks, no
 // reads), which is the least a posting stores; the raw posting leaves the kept figures out.
+// The server's copy of a book was rewritten whole, which packs its indexes as an index built over
+// rows already there is packed: there the rows go in before the indexes are built. A file book's
+// tables grew row by row with their indexes in place, which leaves their pages partly filled (85-90 %
+// against 98-100 % for a built index): there the indexes come first and the rows go in as the book
+// took them in (by time; the stock per part and room as the parts came, in no order). Built over
+// the rows, the floor's cold posting split every full page it touched and its warm one found room
+// on each, which the book's pages do not give the program's warm posting.
 QStringList anchorTables(bool server)
 {
     const QString ts = server ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
@@ -176,14 +188,17 @@ QStringList anchorTables(bool server)
     // The number's index as the book's: unique there, plain here (receipts and issues share the table).
     const QString number =
         server ? QStringLiteral("(lower(SN::text) text_pattern_ops)") : QStringLiteral("(SN)");
+    const QString byTime = server ? QString() : QStringLiteral(" ORDER BY EstablishTime");
+    const QString byChance = server ? QString() : QStringLiteral(" ORDER BY random()");
     QStringList out{
         QStringLiteral(
             "CREATE TABLE AnchorPartStock (WareIID varchar(38) NOT NULL, StoreRoomIID varchar(38) "
             "NOT NULL, %1 %2 NOT NULL DEFAULT 0, OutQty %2 NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, "
             "StoreRoomIID))%3")
             .arg(qty, count, rowid),
-        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1, OutQty FROM RWareStock")
-            .arg(qty),
+        QStringLiteral(
+            "INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1, OutQty FROM RWareStock%2")
+            .arg(qty, byChance),
         QStringLiteral(
             "CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
             "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
@@ -192,7 +207,8 @@ QStringList anchorTables(bool server)
         QStringLiteral(
             "INSERT INTO AnchorHeader SELECT IID,SN,VrDate,Status,Provider_IID,StoreRoomIID,WareSetXML,"
             "WareAmount,EstablishTime FROM VInStoreRoom UNION ALL SELECT IID,SN,VrDate,Status,"
-            "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom"),
+            "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom") +
+            byTime,
         QStringLiteral("CREATE UNIQUE INDEX AX_Header ON AnchorHeader (IID)"),
         QStringLiteral("CREATE INDEX AX_HeaderDate ON AnchorHeader (VrDate, EstablishTime)"),
         QStringLiteral("CREATE INDEX AX_HeaderStatus ON AnchorHeader (Status, VrDate)"),
@@ -206,7 +222,8 @@ QStringList anchorTables(bool server)
             .arg(ts, money, now),
         QStringLiteral("INSERT INTO AnchorStock SELECT IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,"
                        "ProviderIID,VrDate,EstablishTime FROM RWareIn UNION ALL SELECT IID,ComeFrom,WareIID,"
-                       "Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,EstablishTime FROM RWareOut"),
+                       "Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,EstablishTime FROM RWareOut") +
+            byTime,
         QStringLiteral("CREATE UNIQUE INDEX AX_Stock ON AnchorStock (IID)"),
         QStringLiteral("CREATE INDEX AX_StockOrigin ON AnchorStock (ComeFrom)"),
         QStringLiteral("CREATE INDEX AX_StockPartner ON AnchorStock (PartnerIID, EstablishTime)"),
@@ -222,7 +239,8 @@ QStringList anchorTables(bool server)
             "INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom,EstablishTime "
             "FROM "
             "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom,EstablishTime "
-            "FROM VPayMoney"),
+            "FROM VPayMoney") +
+            byTime,
         QStringLiteral("CREATE UNIQUE INDEX AX_Money ON AnchorMoney (IID)"),
         QStringLiteral("CREATE INDEX AX_MoneyDate ON AnchorMoney (VrDate, EstablishTime)"),
         QStringLiteral("CREATE INDEX AX_MoneyStatus ON AnchorMoney (Status, VrDate)"),
@@ -250,6 +268,49 @@ QStringList anchorTables(bool server)
     if (server)
         out << QStringLiteral("CREATE INDEX AX_PartStockRoom ON AnchorPartStock (StoreRoomIID, WareIID)");
     return out;
+}
+
+// The pages of the book a transaction under way has put in its rollback journal, which its commit
+// writes (with those the file did not hold before it): each page's number precedes its copy.
+std::vector<quint32> JournalledPages(const QString &book)
+{
+    std::vector<quint32> pages;
+    QFile file(book + QStringLiteral("-journal"));
+    if (!file.open(QIODevice::ReadOnly))
+        return pages;
+    const QByteArray journal = file.readAll();
+    const auto number = [&](qsizetype at) { return qFromBigEndian<quint32>(journal.constData() + at); };
+    if (journal.size() < 28)
+        return pages;
+    const quint32 sector = number(20), pageSize = number(24);
+    for (qsizetype at = sector; at + 8 + qsizetype(pageSize) <= journal.size(); at += 8 + pageSize) {
+        if (number(at) == 0)
+            break;
+        pages.push_back(number(at));
+    }
+    return pages;
+}
+
+// ZQ_BENCH_TRACE on a file book: which tables and indexes the pages of a posting belong to.
+void PrintPagesByTable(const QString &book, const char *who, const std::vector<quint32> &pages)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    std::map<quint32, QByteArray> owner;
+    if (sqlite3_open_v2(book.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select name, pageno from dbstat", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            owner[quint32(sqlite3_column_int64(st, 1))] =
+                reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::map<QByteArray, int> counts;
+    for (const quint32 page : pages)
+        ++counts[owner.count(page) ? owner[page] : QByteArray("(new)")];
+    std::fprintf(stderr, "pages of the %s: %zu", who, pages.size());
+    for (const auto &[name, n] : counts)
+        std::fprintf(stderr, " %s=%d", name.constData(), n);
+    std::fprintf(stderr, "\n");
 }
 
 // The pages a connection wrote into the book file since the last call: at a commit, every page the
@@ -280,11 +341,17 @@ public:
         // The book's own connection settings (SqliteConnection), so that the floor runs as the book
         // does; the journal (rollback, full sync) and the page size are the file's, shared by both.
         exec("PRAGMA temp_store = MEMORY");
-        exec("PRAGMA cache_size = -8192");
+        // The tables and their indexes first, then their rows (with a large cache only while they
+        // go in).
+        exec("PRAGMA cache_size = -1048576");
         exec("BEGIN");
-        for (const QString &sql : anchorTables(false))
-            exec(sql.toUtf8().constData());
+        const QStringList statements = anchorTables(false);
+        for (const bool rows : {false, true})
+            for (const QString &sql : statements)
+                if (sql.startsWith(QLatin1String("INSERT")) == rows)
+                    exec(sql.toUtf8().constData());
         exec("COMMIT");
+        exec("PRAGMA cache_size = -8192");
         QByteArray stock = "insert into AnchorStock values ";
         for (int i = 0; i < 100; ++i)
             stock += i ? ",(?,?,?,?,?,?,?,?,strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"
@@ -319,6 +386,15 @@ public:
     void post(const RawDocument &d, bool keptFigures = false)
     {
         PagesWritten(db_);
+        const auto began = std::chrono::steady_clock::now();
+        const auto phase = [&](const char *what) {
+            if (traced)
+                std::fprintf(
+                    stderr, "%8.2f ms  floor: %s\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                        .count(),
+                    what);
+        };
         exec("BEGIN");
         const QString path = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid);
         bind(header_, {d.iid, d.sn, d.date, d.partner, d.room, d.xml});
@@ -335,12 +411,15 @@ public:
             bindText(stock_, n++, d.partner);
             bindText(stock_, n++, d.date);
         }
+        phase("stock rows");
         step(stock_);
+        phase("money and log");
         bind(money_, {d.moneyIid, d.sn, d.date, d.partner, path});
         step(money_);
         bind(log_, {d.logIid, d.moneyIid});
         step(log_);
         if (keptFigures) {
+            phase("kept figures");
             double amount = 0;
             for (const RawDocument::Line &l : d.lines) {
                 bind(partStock_, {l.ware, d.room});
@@ -358,10 +437,16 @@ public:
             sqlite3_bind_double(balance_, 2, amount);
             step(balance_);
         }
+        phase("COMMIT");
+        if (traced)
+            journalled = JournalledPages(QString::fromUtf8(sqlite3_db_filename(db_, "main")));
         exec("COMMIT");
         pages = PagesWritten(db_);
+        phase("committed");
     }
-    int pages = 0; // the pages the last posting wrote into the book
+    int pages = 0;       // the pages the last posting wrote into the book
+    bool traced = false; // the times of the posting's parts to stderr, and its pages kept
+    std::vector<quint32> journalled;
 
 private:
     void exec(const char *sql)
@@ -703,6 +788,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
             resident.push_back(bench::DropFromOsCache(b->file));
     };
     QString lastXml;
+    std::vector<quint32> programPages; // ZQ_BENCH_TRACE: those of the last warm posting
     Guid lastRoom;
     int asked = 0, posted = 0;
     // The short-stock question of an issue is answered as a user answers it ("是"), at once.
@@ -738,7 +824,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 const bool traced = g_trace && !isCold;
                 const auto began = std::chrono::steady_clock::now();
                 if (traced)
-                    SetStatementObserver([began](const QString &sql) {
+                    SetStatementObserver([began, &programPages, b](const QString &sql) {
+                        if (!b->file.isEmpty() && sql.startsWith(QLatin1String("COMMIT")))
+                            programPages = JournalledPages(b->file);
                         std::fprintf(stderr, "%8.2f ms  %s\n",
                                      std::chrono::duration<double, std::milli>(
                                          std::chrono::steady_clock::now() - began)
@@ -780,8 +868,10 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 into->push_back(msOf([&] {
                     if (server)
                         b->serverAnchor->post(d, keptFigures);
-                    else
+                    else {
+                        b->fileAnchor->traced = g_trace && into == &floor;
                         b->fileAnchor->post(d, keptFigures);
+                    }
                 }));
                 if (!server && into == &floor)
                     floorPages.push_back(b->fileAnchor->pages);
@@ -793,6 +883,10 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
             }
         }
         state.SetIterationTime(bench::Median(warm) / 1000);
+    }
+    if (g_trace && !server) {
+        PrintPagesByTable(b->file, "last warm posting", programPages);
+        PrintPagesByTable(b->file, "floor's last posting", b->fileAnchor->journalled);
     }
     const double r = bench::Median(raw);
     state.counters["short_stock_asked"] = posted ? double(asked) / posted : 0;
