@@ -19,8 +19,8 @@
 //
 // Posting is timed in alternated rounds: a cold posting (parts the session has not read yet and,
 // on the file book, the book file's pages dropped from the OS cache just before), a warm one (the
-// same parts again) and the raw engine's posting of the same shape into plain tables of the same
-// book, indexed as the book's tables of the same rows are (a header with the line text, 100 stock
+// same parts again, from the same room) and the raw engine's posting of the same shape into plain tables of
+// the same book, indexed as the book's tables of the same rows are (a header with the line text, 100 stock
 // rows, a money document and a log row in one durable transaction, through the SQLite C API or
 // one libpq round trip), of the same parts in the same room, posted cold (the floor, after the
 // same drop) and warm as the program's two are. An issue short of stock is answered "是" at once,
@@ -587,9 +587,29 @@ public:
                                 "dbid = (select oid from pg_database where datname = current_database())")
                               .toDouble()
                         : -1;
-        const double wal =
-            value("select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), '" + lsn_ + "')").toDouble();
+        const QByteArray end = value("select pg_current_wal_insert_lsn()");
+        const double wal = value("select pg_wal_lsn_diff('" + end + "', '" + lsn_ + "')").toDouble();
+        walSince_ = {lsn_, end};
         return {dirtied, wal};
+    }
+    // ZQ_BENCH_TRACE: what the WAL of the last count holds, by kind of record (where the server
+    // offers pg_walinspect).
+    QString walOfLastCount()
+    {
+        // The server takes no end that it has not flushed yet: up to the end of its WAL, which the
+        // count's end is after a commit.
+        PGresult *r = PQexec(
+            conn_, ("create extension if not exists pg_walinspect; select string_agg("
+                    "\"resource_manager/record_type\" || '=' || count || ' records ' || record_size || ' B, "
+                    "full pages ' || fpi_size || ' B', '; ') from "
+                    "pg_get_wal_stats_till_end_of_wal('" +
+                    walSince_.first + "') where count > 0")
+                       .constData());
+        const QString text = PQresultStatus(r) == PGRES_TUPLES_OK
+                                 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                 : QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        return text;
     }
 
 private:
@@ -612,6 +632,7 @@ private:
     pg_conn *conn_ = nullptr;
     bool statements_ = false;
     QByteArray lsn_;
+    std::pair<QByteArray, QByteArray> walSince_;
 };
 
 template <class B> void login(Ref<B> b, OpenBook &into)
@@ -723,9 +744,10 @@ OpenBook *bookOf(benchmark::State &state, bool server)
     return b;
 }
 
-// A saved draft of 100 lines of the parts given.
+// A saved draft of 100 lines of the parts given, in room (null: one of the book's by chance).
 template <class T>
-Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<Guid> &parts)
+Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<Guid> &parts,
+                const Guid &room = {})
 {
     auto d = make<T>();
     d->SetAccountBook(b.book.get());
@@ -735,7 +757,7 @@ Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<G
     const bool in = std::is_same_v<T, TInStoreRoomElement>;
     const auto &partners = in ? b.providers : b.customers;
     d->PartnerIID = partners[rng() % partners.size()];
-    d->StoreRoomIID = b.rooms[rng() % b.rooms.size()];
+    d->StoreRoomIID = room.isNull() ? b.rooms[rng() % b.rooms.size()] : room;
     d->EmployeeName = QStringLiteral("张");
     Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(d->Kind().LineKind)).get();
     Currency total;
@@ -805,7 +827,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                                           b->parts.begin() + long(nextPart + 100));
             nextPart += 100;
             for (std::vector<double> *into : {&cold, &warm}) {
-                Ref<T> draft = newDraft<T>(*b, rng, serial, parts);
+                // The warm posting issues the same parts from the same room, as the floor's two do.
+                Ref<T> draft = newDraft<T>(*b, rng, serial, parts, into == &warm ? lastRoom : Guid());
                 if (!draft) {
                     state.SkipWithError("the draft was not saved");
                     return;
@@ -850,6 +873,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     const auto [dirtied, wal] = b->serverAnchor->written();
                     (isCold ? coldPages : warmPages).push_back(dirtied);
                     (isCold ? coldWal : warmWal).push_back(wal / 1024);
+                    if (traced)
+                        std::fprintf(stderr, "WAL of the posting: %s\n",
+                                     qPrintable(b->serverAnchor->walOfLastCount()));
                 }
                 if (hr != S_OK) {
                     state.SkipWithError("posting failed");
@@ -879,6 +905,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     const auto [dirtied, wal] = b->serverAnchor->written();
                     floorPages.push_back(dirtied);
                     floorWal.push_back(wal / 1024);
+                    if (g_trace)
+                        std::fprintf(stderr, "WAL of the floor: %s\n",
+                                     qPrintable(b->serverAnchor->walOfLastCount()));
                 }
             }
         }

@@ -276,7 +276,7 @@ TEST_P(TradeTest, ALongDocumentPostsEveryLineAndKeepsTheFiguresExact)
 
 // On the server every wait for an answer counts at each desk: a posting checks its parts and the
 // stock it takes in one statement, takes its number and its money document's in one, and writes,
-// its stored row coming back with the commit.
+// its stored row coming back with the commit; a stored draft's guard goes with the BEGIN.
 TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
 {
     if (GetParam() != Engine::Postgres)
@@ -310,6 +310,17 @@ TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
                 .toString(),
             day + QLatin1String(c.moneyNumber))
             << c.moneyTable;
+    }
+    // A stored draft posted (the first one prepares its statements): its parts and stock, its
+    // number still its own, its money document's number, its guard going with the transaction's
+    // start, and the write.
+    for (const int most : {6, 5}) {
+        auto draft = newDoc<TOutStoreRoomElement>(-1, Currency(5));
+        ASSERT_EQ(draft->VoucherOp()->Save(true), S_OK);
+        const qint64 before = TPgConnection::Exchanges();
+        ASSERT_EQ(draft->GetPostOp()->Post(true), S_OK);
+        EXPECT_LE(TPgConnection::Exchanges() - before, most);
+        EXPECT_EQ(rows(QStringLiteral("RWareOut"), draft->GetHref()), 2);
     }
 }
 

@@ -153,15 +153,26 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
                 return rollback(TBatchOutcome::Changed);
             break;
         case TBatchStep::MustCount: {
-            if (!begun) {
-                if (!run(conn, dialect.BeginWriteSQL(), rows))
-                    return TBatchOutcome::Failed;
-                begun = true;
-            }
             QVariant v;
+            HResult asked = E_FAIL;
+            if (!begun && carried) {
+                // Where statements travel together, BEGIN rides with the first guard: one exchange.
+                begun = true;
+                Ref<IRecordset> counted;
+                asked = conn->ExecuteSQLReading(dialect.JoinStatements({dialect.BeginWriteSQL(), written(s)}),
+                                                counted);
+                if (asked == S_OK && counted && !counted->Eof())
+                    v = counted->Value(0);
+            } else {
+                if (!begun) {
+                    if (!run(conn, dialect.BeginWriteSQL(), rows))
+                        return TBatchOutcome::Failed;
+                    begun = true;
+                }
+                asked = bindOwn ? conn->QueryBoundValue(own, v) : conn->QueryValue(sql, v);
+            }
             double n = 0;
             // A check that cannot be made must not pass as "unchanged".
-            const HResult asked = bindOwn ? conn->QueryBoundValue(own, v) : conn->QueryValue(sql, v);
             if (asked != S_OK || !CountValue(v, n))
                 return rollback(TBatchOutcome::Failed);
             if (n == 0)
