@@ -649,10 +649,14 @@ template <class B> void login(Ref<B> b, OpenBook &into)
             out.push_back(Guid::fromStringOrNull(t));
     };
     // Parts from the whole book in no order, as a dealer's document names them: parts adjacent in
-    // the key order would share their index pages and flatter the posting.
+    // the key order would share their index pages and flatter the posting. A kept server book holds
+    // what every earlier run posted: the same order each run would pile their sales on the same
+    // parts, and a receipt of one of those works out the profit of every one of them again.
     ids("select IID from EWare order by IID", into.parts);
     into.partCount = double(into.parts.size());
-    std::shuffle(into.parts.begin(), into.parts.end(), std::mt19937(11));
+    const bool kept = conn->GetDialect().Engine() == TSqlEngine::Server && !g_serverBook.isEmpty();
+    std::shuffle(into.parts.begin(), into.parts.end(),
+                 std::mt19937(kept ? std::uint32_t(QDateTime::currentMSecsSinceEpoch()) : 11u));
     into.parts.resize(std::min<size_t>(into.parts.size(), 20000));
     ids("select IID from ECustomer order by IID limit 500", into.customers);
     ids("select IID from EProvider order by IID limit 500", into.providers);
