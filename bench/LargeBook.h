@@ -48,9 +48,10 @@ inline bool GenerateBook(const QString &file, const QString &scale)
 }
 
 // Reads --scale, --book and --small-book out of argv and writes the books not named into book.dir
-// (the small one only when alsoSmall). False (with a message) when the generator fails. The
-// process keeps freed memory as the program's does.
-inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book, bool alsoSmall = false)
+// (the large one only when needed, the small one only when alsoSmall). False (with a message) when
+// the generator fails. The process keeps freed memory as the program's does.
+inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book, bool alsoSmall = false,
+                             bool needed = true)
 {
     KeepFreedMemoryForReuse();
     QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
@@ -66,7 +67,7 @@ inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book, bool alsoS
         else
             book.rest.push_back(argv[i]);
     }
-    if (book.file.isEmpty()) {
+    if (book.file.isEmpty() && needed) {
         book.file = book.dir.filePath(QStringLiteral("large.zdb"));
         if (!GenerateBook(book.file, scale))
             return false;

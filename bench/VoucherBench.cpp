@@ -1169,7 +1169,9 @@ int main(int argc, char **argv)
             g_runTag = QString::number(QDateTime::currentSecsSinceEpoch(), 36) + QLatin1Char('-');
         } else
             args.push_back(argv[i]);
-    if (!bench::PrepareLargeBook(int(args.size()), args.data(), large))
+    // Posting into a kept server book needs no file book: one written for nothing would still be
+    // going to the disk while the postings wait for theirs.
+    if (!bench::PrepareLargeBook(int(args.size()), args.data(), large, false, g_serverBook.isEmpty()))
         return 1;
     const QString bookFile = large.file;
     TAccountBookHost host;
