@@ -232,7 +232,15 @@ private:
         statusText_ = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         headers_ = reply->rawHeaderPairs();
         readAvailable();
-        complete_ = !overLimit_ && answeredWhole(reply->error());
+        // A connection closed inside the body it announced does not always reach the network layer
+        // as an error: a body shorter than its length is not whole (a coded one is counted decoded).
+        bool announced = false;
+        const qint64 length = reply->rawHeader("Content-Length").toLongLong(&announced);
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool bodied = status_ >= 200 && status_ != 204 && status_ != 304;
+        const bool cut =
+            bodied && announced && (coding.isEmpty() || coding == "identity") && body_.size() < length;
+        complete_ = !overLimit_ && !cut && answeredWhole(reply->error());
         reply_ = nullptr;
         reply->deleteLater();
     }
