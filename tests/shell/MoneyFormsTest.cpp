@@ -155,6 +155,12 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
         input::typeAndEnter(f.EPartner, QStringLiteral("株洲"));
         EXPECT_EQ(f.EReceiveAble->text(), QStringLiteral("100"));
         input::keyClicks(f.EAmount, QStringLiteral("150"));
+        // A handler past the 50 bytes money paid keeps is refused, not cut.
+        f.EEmployee->setCurrentText(QString(26, QChar(0x738B)));
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonTitle, QStringLiteral("经办人超过 50 个字节(有 52 个字节,一个汉字占两个)"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from VPayMoney")).toInt(), 0);
+        f.EEmployee->setCurrentText(QString(25, QChar(0x738B)));
         EXPECT_TRUE(input::grabToPng(&f, QStringLiteral("money-pay-form.png")));
         f.OkClicked();
     });
@@ -162,6 +168,8 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
     QApplication::processEvents();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(balance(false), Currency(-50));
+    EXPECT_EQ(value(QStringLiteral("select EmployeeName from VPayMoney")).toString(),
+              QString(25, QChar(0x738B)));
 
     // The all list of money received totals its rows; a row opens the document's page.
     openList(GUID_ReceiveMoneyManager);

@@ -382,6 +382,14 @@ bool TFmMoneyVoucher::ValidateEntry()
                     QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
         return false;
     }
+    // Money paid keeps its handler in 50 GBK bytes: a longer name is refused here rather than cut
+    // at the save.
+    if (!kind_.Receive)
+        if (const QString reason = UnstorableGbkText(LEmployee->text(), EEmployee->currentText(), 50);
+            !reason.isEmpty()) {
+            ShowBalloon(EEmployee, reason, QString());
+            return false;
+        }
     return checkAmount();
 }
 
