@@ -596,10 +596,15 @@ public:
     // offers pg_walinspect).
     QString walOfLastCount()
     {
+        // The extension once a run: asked again, the server says at every posting that it is there.
+        if (!walInspect_) {
+            exec(QStringLiteral("create extension if not exists pg_walinspect"));
+            walInspect_ = true;
+        }
         // The server takes no end that it has not flushed yet: up to the end of its WAL, which the
         // count's end is after a commit.
         PGresult *r = PQexec(
-            conn_, ("create extension if not exists pg_walinspect; select string_agg("
+            conn_, ("select string_agg("
                     "\"resource_manager/record_type\" || '=' || count || ' records ' || record_size || ' B, "
                     "full pages ' || fpi_size || ' B', '; ') from "
                     "pg_get_wal_stats_till_end_of_wal('" +
@@ -633,6 +638,7 @@ private:
     bool statements_ = false;
     QByteArray lsn_;
     std::pair<QByteArray, QByteArray> walSince_;
+    bool walInspect_ = false;
 };
 
 template <class B> void login(Ref<B> b, OpenBook &into)
